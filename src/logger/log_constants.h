@@ -1,0 +1,58 @@
+// The values that game scripts see as LOG_ constants: result codes, option bits, levels,
+// file modes and buffer limits. The script header is generated from these.
+#pragma once
+
+#include <cstdint>
+
+namespace quillet {
+
+enum : int32_t {
+    LOG_TRUE = 1,
+    LOG_FALSE = 0,
+
+    LOG_DEFAULT_BUFFER_LINES = 4,
+    LOG_MAX_BUFFER_LINES = 20,
+    LOG_ID_START = 1,
+};
+
+// Result codes. Ids and setting values are never negative, so a negative result is a refusal.
+enum : int32_t {
+    LOG_OK = 0,
+    LOG_PARAM_ERROR = -1,
+    LOG_SYS_ERROR = -2,
+    LOG_INVALID_MODE = -3,
+    LOG_NOT_FOUND = -4,
+    LOG_NOT_ENABLED = -5,
+    LOG_PREFIX_NOT_FOUND = -6,
+    LOG_LEVEL_IGNORED = -7,
+};
+
+// Bits of a logger's options.
+enum : int32_t {
+    LOG_OPT_NONE = 0,
+    LOG_OPT_DATE = 1,
+    LOG_OPT_TIME = 2,
+    LOG_OPT_PREFIX = 4,
+    LOG_OPT_FLUSH = 8,
+    LOG_OPT_USE_LOCALE = 16,
+    LOG_OPT_LEVEL = 32,
+};
+
+enum : int32_t {
+    LOG_LEVEL_DEBUG = 0,
+    LOG_LEVEL_INFO = 1,
+    LOG_LEVEL_WARN = 2,
+    LOG_LEVEL_ERROR = 3,
+    LOG_LEVEL_FATAL = 4,
+};
+
+// The level of the start and stop markers; accepted from callers too, but it has no tag.
+constexpr int32_t kMarkerLevel = 5;
+
+// File modes.
+enum : int32_t {
+    LOG_OVERWRITE = 0,
+    LOG_APPEND = 1,
+};
+
+}  // namespace quillet
