@@ -1,0 +1,35 @@
+// A text that a script function may hand back to the engine: a logger's name or prefix.
+// It lives in text storage (high on 64-bit hosts) and keeps its block while new texts fit,
+// so the pointer a script was given stays valid until the text is next set.
+#pragma once
+
+#include <cstddef>
+
+namespace quillet {
+
+class ScriptText {
+public:
+    ScriptText() = default;
+    ~ScriptText();
+    ScriptText(const ScriptText&) = delete;
+    ScriptText& operator=(const ScriptText&) = delete;
+
+    // Copies `text` (NUL-terminated, not null). False when no storage could be had; the
+    // old text stays then.
+    bool assign(const char* text);
+
+    // Never null: an unset text is the constant empty text.
+    const char* c_str() const { return data_ ? data_ : ""; }
+    std::size_t size() const { return length_; }
+    bool empty() const { return length_ == 0; }
+
+    // Exact, byte-for-byte comparison with `text` (not null).
+    bool equals(const char* text) const;
+
+private:
+    char* data_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t length_ = 0;
+};
+
+}  // namespace quillet
