@@ -1,0 +1,55 @@
+// The four message functions: format once, then hand the finished text to one logger or all.
+#include "logger/log_constants.h"
+#include "registry/addressing.h"
+#include "registry/logger_registry.h"
+#include "registry/message_format.h"
+#include "registry/script_api.h"
+
+namespace quillet::script {
+
+namespace {
+
+// Each message function has a text area of its own.
+char logArea[kMessageAreaSize];
+char logByIdArea[kMessageAreaSize];
+char logByNameArea[kMessageAreaSize];
+char logAllArea[kMessageAreaSize];
+
+const char* formatInto(char* area, const char* format, std::va_list args) {
+    formatScriptMessage(area, kMessageAreaSize, format, args);
+    return area;
+}
+
+int32_t addTo(const Target& target, int32_t level, char* area, const char* format,
+              std::va_list args) {
+    if (!target.logger) return target.refusal;
+    return target.logger->addMessage(level, formatInto(area, format, args));
+}
+
+}  // namespace
+
+int32_t vlog(int32_t level, const char* format, std::va_list args) {
+    return addTo(checkActive(!isEmptyText(format)), level, logArea, format, args);
+}
+
+int32_t vlogById(int32_t loggerId, int32_t level, const char* format, std::va_list args) {
+    return addTo(checkId(loggerId, !isEmptyText(format)), level, logByIdArea, format, args);
+}
+
+int32_t vlogByName(const char* loggerName, int32_t level, const char* format,
+                   std::va_list args) {
+    return addTo(checkName(loggerName, !isEmptyText(format)), level, logByNameArea, format,
+                 args);
+}
+
+int32_t vlogAll(int32_t level, const char* format, std::va_list args) {
+    const int32_t checked = checkAll(!isEmptyText(format));
+    if (checked != LOG_OK) return checked;
+    // Every logger applies its own status, level filter and decorations; none of their
+    // refusals is the caller's business here.
+    const char* text = formatInto(logAllArea, format, args);
+    for (const auto& logger : loggerRegistry().loggers()) logger->addMessage(level, text);
+    return LOG_OK;
+}
+
+}  // namespace quillet::script
