@@ -1,0 +1,205 @@
+#include "logger/text_storage.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+// The heap cannot be used on 64-bit hosts: non-PIE engines and 64-bit Windows both hand out
+// heap blocks below 4 GiB, which the engine would read back as numbers. Storage the plugin
+// maps itself lands high there (mmap without a hint; VirtualAlloc top-down in regions well
+// under 64 MiB, the size above which Wine places even top-down regions low). So small texts
+// are carved out of 64 KiB regions of our own, in power-of-two classes with a free list each,
+// and larger ones get a mapping each.
+//
+// The plugin is only ever called from the engine's script thread, so there are no locks.
+// Regions are never unmapped: a process with a few hundred loggers uses one or two, and
+// keeping them spares us tracking which blocks belong to which region.
+
+namespace quillet {
+namespace {
+
+constexpr bool kPointersAreWide = sizeof(void*) == 8;
+
+constexpr std::size_t kSmallestClass = 32;  // holds a typical name or prefix with its NUL
+constexpr int kClassCount = 8;              // 32, 64, ..., 4096
+constexpr std::size_t kLargestClass = kSmallestClass << (kClassCount - 1);
+constexpr std::size_t kRegionBytes = 64 * 1024;
+// Only ever used on 64-bit hosts; see mapStorage.
+constexpr std::uintptr_t kFirstHint = static_cast<std::uintptr_t>(std::uint64_t{1} << 32);
+
+constexpr std::size_t classBytes(int index) {
+    return kSmallestClass << index;
+}
+
+int classFor(std::size_t bytes) {
+    int index = 0;
+    while (classBytes(index) < bytes) ++index;
+    return index;
+}
+
+// Zero-initialised before any code runs, so loading the library runs no constructor.
+struct Pool {
+    char* freeLists[kClassCount];  // each free block starts with the next one's address
+    char* carve;                   // the unused rest of the newest region
+    char* carveEnd;
+    std::size_t pageBytes;
+    std::uintptr_t nextHint;  // see mapStorage
+};
+Pool pool{};
+
+std::size_t pageBytes() {
+    if (pool.pageBytes == 0) {
+#if defined(_WIN32)
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        pool.pageBytes = info.dwPageSize;
+#else
+        const long page = sysconf(_SC_PAGESIZE);
+        pool.pageBytes = page > 0 ? static_cast<std::size_t>(page) : 4096;
+#endif
+    }
+    return pool.pageBytes;
+}
+
+bool isHigh(const char* block) {
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(block)) >> 32 != 0;
+}
+
+char* mapAt(std::uintptr_t hint, std::size_t bytes) {
+#if defined(_WIN32)
+    const DWORD placement = hint ? 0 : MEM_TOP_DOWN;
+    void* block = VirtualAlloc(reinterpret_cast<void*>(hint), bytes,
+                               MEM_RESERVE | MEM_COMMIT | placement, PAGE_READWRITE);
+    return static_cast<char*>(block);
+#else
+    void* block = mmap(reinterpret_cast<void*>(hint), bytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : static_cast<char*>(block);
+#endif
+}
+
+void unmapStorage(char* block, std::size_t bytes) {
+#if defined(_WIN32)
+    static_cast<void>(bytes);
+    VirtualFree(block, 0, MEM_RELEASE);
+#else
+    munmap(block, bytes);
+#endif
+}
+
+// Where the OS's own choice does land low (valgrind places every mmap below 4 GiB), asking
+// again the same way would land the same way, so the one retry names an address: first
+// 4 GiB itself (valgrind keeps the addresses from 64 GiB up for its own use), then each
+// time past the range tried last. The OS takes the hint only where that range is free (mmap
+// otherwise places as before, VirtualAlloc fails). If the retry lands low too, the low
+// mapping is kept: a low text at worst reaches the script as a number, while no text at all
+// would make setting the name fail.
+char* mapStorage(std::size_t bytes) {
+    char* block = mapAt(0, bytes);
+    if (!block || isHigh(block)) return block;
+    if (pool.nextHint == 0) pool.nextHint = kFirstHint;
+    char* placed = mapAt(pool.nextHint, bytes);
+    // Whole regions apart, as VirtualAlloc rounds the address down to its 64 KiB granularity.
+    pool.nextHint += (bytes + kRegionBytes - 1) / kRegionBytes * kRegionBytes;
+    if (placed && isHigh(placed)) {
+        unmapStorage(block, bytes);
+        return placed;
+    }
+    if (placed) unmapStorage(placed, bytes);
+    return block;
+}
+
+void pushFree(int index, char* block) {
+    std::memcpy(block, &pool.freeLists[index], sizeof(char*));
+    pool.freeLists[index] = block;
+}
+
+char* popFree(int index) {
+    char* block = pool.freeLists[index];
+    if (block) std::memcpy(&pool.freeLists[index], block, sizeof(char*));
+    return block;
+}
+
+// Before moving on to a new region, the old one's tail goes to the free lists rather than
+// to waste. Every carve is a multiple of the smallest class, so the tail splits exactly.
+void shelveCarveRest() {
+    std::size_t rest = static_cast<std::size_t>(pool.carveEnd - pool.carve);
+    for (int index = kClassCount - 1; index >= 0; --index) {
+        while (rest >= classBytes(index)) {
+            pushFree(index, pool.carve);
+            pool.carve += classBytes(index);
+            rest -= classBytes(index);
+        }
+    }
+}
+
+char* acquireSmall(int index) {
+    if (char* block = popFree(index)) return block;
+    const std::size_t bytes = classBytes(index);
+    if (static_cast<std::size_t>(pool.carveEnd - pool.carve) < bytes) {
+        char* region = mapStorage(kRegionBytes);
+        if (!region) return nullptr;
+        shelveCarveRest();
+        pool.carve = region;
+        pool.carveEnd = region + kRegionBytes;
+    }
+    char* block = pool.carve;
+    pool.carve += bytes;
+    return block;
+}
+
+}  // namespace
+
+char* acquireTextStorage(std::size_t bytes, std::size_t& granted) {
+    granted = 0;
+    if (!kPointersAreWide) {
+        // A 32-bit engine takes every result for what the script expects; the heap will do.
+        const std::size_t size = bytes > 0 ? bytes : 1;
+        char* block = static_cast<char*>(std::malloc(size));
+        if (block) granted = size;
+        return block;
+    }
+    if (bytes <= kLargestClass) {
+        const int index = classFor(bytes);
+        char* block = acquireSmall(index);
+        if (block) granted = classBytes(index);
+        return block;
+    }
+    const std::size_t page = pageBytes();
+    if (bytes > SIZE_MAX - (page - 1)) return nullptr;
+    const std::size_t size = (bytes + page - 1) / page * page;
+    char* block = mapStorage(size);
+    if (block) granted = size;
+    return block;
+}
+
+void releaseTextStorage(char* block, std::size_t granted) {
+    if (!block) return;
+    if (!kPointersAreWide) {
+        std::free(block);
+        return;
+    }
+    if (granted > kLargestClass) {
+        unmapStorage(block, granted);
+        return;
+    }
+    const int index = classFor(granted);
+    // A size we never granted means a caller's bug; losing the block beats corrupting a list.
+    if (classBytes(index) != granted) return;
+    pushFree(index, block);
+}
+
+}  // namespace quillet
