@@ -22,11 +22,12 @@
 // maps itself lands high there (mmap without a hint; VirtualAlloc top-down in regions well
 // under 64 MiB, the size above which Wine places even top-down regions low). So small texts
 // are carved out of 64 KiB regions of our own, in power-of-two classes with a free list each,
-// and larger ones get a mapping each.
+// and larger ones get a mapping each, given back to the OS on release.
 //
 // The plugin is only ever called from the engine's script thread, so there are no locks.
-// Regions are never unmapped: a process with a few hundred loggers uses one or two, and
-// keeping them spares us tracking which blocks belong to which region.
+// Regions stay mapped until the process ends: a process with a few hundred loggers uses one
+// or two, keeping them spares us tracking which blocks belong to which region, and leak
+// checkers do not count mappings as leaks.
 
 namespace quillet {
 namespace {
