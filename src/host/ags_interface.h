@@ -1,0 +1,60 @@
+// Our own declarations of the two interface objects that the AGS engine and editor hand to a
+// plugin. Only the layout matters to the host: the table of virtual operations first, then
+// `version` and `pluginId`. We declare the operations we call and placeholders for the slots
+// in between, so that every call lands in the slot the host expects.
+#pragma once
+
+#include <cstdint>
+
+#ifdef _WIN32
+#define QUILLET_HOSTCALL __stdcall  // the Windows hosts call and are called with stdcall
+#else
+#define QUILLET_HOSTCALL
+#endif
+
+namespace quillet::host {
+
+// No virtual destructor and no overloads: compilers would order those slots differently.
+class IAGSEngine {
+public:
+    int32_t version;
+    int32_t pluginId;
+
+    virtual void QUILLET_HOSTCALL AbortGame(const char* message) = 0;            // slot 1
+    virtual const char* QUILLET_HOSTCALL unusedGetEngineVersion() = 0;           // slot 2
+    virtual void QUILLET_HOSTCALL RegisterScriptFunction(const char* name,       // slot 3
+                                                         void* address) = 0;
+#ifdef _WIN32
+    // Only the Windows engines have these three slots.
+    virtual void* QUILLET_HOSTCALL unusedGetWindowHandle() = 0;
+    virtual void* QUILLET_HOSTCALL unusedGetDirectDraw2() = 0;
+    virtual void* QUILLET_HOSTCALL unusedGetBitmapSurface(void* bitmap) = 0;
+#endif
+    virtual void* QUILLET_HOSTCALL unusedGetScreen() = 0;
+    virtual void QUILLET_HOSTCALL RequestEventHook(int32_t event) = 0;  // slot 8 (Windows), 5
+
+protected:
+    ~IAGSEngine() = default;
+};
+
+class IAGSEditor {
+public:
+    int32_t version;
+    int32_t pluginId;
+
+    virtual void* QUILLET_HOSTCALL unusedGetEditorHandle() = 0;                   // slot 1
+    virtual void* QUILLET_HOSTCALL unusedGetWindowHandle() = 0;                   // slot 2
+    virtual void QUILLET_HOSTCALL RegisterScriptHeader(const char* header) = 0;   // slot 3
+    virtual void QUILLET_HOSTCALL UnregisterScriptHeader(const char* header) = 0; // slot 4
+
+protected:
+    ~IAGSEditor() = default;
+};
+
+// The events an engine plugin can ask for; the module asks for one and ignores it.
+constexpr int32_t kRequestedEngineEvent = 4;
+// Oldest interface versions the module works with.
+constexpr int32_t kOldestEngineInterface = 3;
+constexpr int32_t kOldestEditorInterface = 1;
+
+}  // namespace quillet::host

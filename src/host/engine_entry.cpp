@@ -1,0 +1,41 @@
+// The entry points the engine calls.
+#include <cstdio>
+
+#include "host/entry_points.h"
+#include "host/plugin_version.h"
+#include "host/script_functions.h"
+
+namespace quillet::host {
+
+namespace {
+
+IAGSEngine* engine = nullptr;
+char pluginName[512];
+
+}  // namespace
+
+}  // namespace quillet::host
+
+using namespace quillet::host;
+
+void AGS_EngineStartup(IAGSEngine* engineInterface) {
+    engine = engineInterface;
+    if (engine->version < kOldestEngineInterface) {
+        // A real engine does not come back from this; should one do, carry on as usual.
+        engine->AbortGame("Engine interface is too old, need newer version of AGS.");
+    }
+    for (const ScriptFunction& function : kScriptFunctions) {
+        engine->RegisterScriptFunction(function.name, function.address);
+    }
+    engine->RequestEventHook(kRequestedEngineEvent);
+}
+
+intptr_t AGS_EngineOnEvent(int, intptr_t) { return 0; }
+
+const char* AGS_GetPluginName() {
+    std::snprintf(pluginName, sizeof pluginName, "Quillet (v%d.%d)", kVersionMajor,
+                  kVersionMinor);
+    return pluginName;
+}
+
+int AGS_PluginV2() { return 1; }

@@ -1,0 +1,93 @@
+#include "host/script_header.h"
+
+#include <cstdio>
+
+#include "host/script_functions.h"
+#include "logger/log_constants.h"
+
+namespace quillet::host {
+
+namespace {
+
+struct HeaderConstant {
+    const char* name;
+    int32_t value;
+    const char* text;  // when set, stands for the value
+};
+
+#define QUILLET_CONSTANT(name) {#name, name, nullptr}
+
+const HeaderConstant kHeaderConstants[] = {
+    QUILLET_CONSTANT(LOG_TRUE),
+    QUILLET_CONSTANT(LOG_FALSE),
+    {"LOG_BOOL", 0, "short"},  // the type of the status arguments
+    QUILLET_CONSTANT(LOG_DEFAULT_BUFFER_LINES),
+    QUILLET_CONSTANT(LOG_MAX_BUFFER_LINES),
+    QUILLET_CONSTANT(LOG_ID_START),
+    QUILLET_CONSTANT(LOG_OPT_NONE),
+    QUILLET_CONSTANT(LOG_OPT_DATE),
+    QUILLET_CONSTANT(LOG_OPT_TIME),
+    QUILLET_CONSTANT(LOG_OPT_PREFIX),
+    QUILLET_CONSTANT(LOG_OPT_FLUSH),
+    QUILLET_CONSTANT(LOG_OPT_USE_LOCALE),
+    QUILLET_CONSTANT(LOG_OPT_LEVEL),
+    QUILLET_CONSTANT(LOG_LEVEL_DEBUG),
+    QUILLET_CONSTANT(LOG_LEVEL_INFO),
+    QUILLET_CONSTANT(LOG_LEVEL_WARN),
+    QUILLET_CONSTANT(LOG_LEVEL_ERROR),
+    QUILLET_CONSTANT(LOG_LEVEL_FATAL),
+    QUILLET_CONSTANT(LOG_OK),
+    QUILLET_CONSTANT(LOG_PARAM_ERROR),
+    QUILLET_CONSTANT(LOG_SYS_ERROR),
+    QUILLET_CONSTANT(LOG_INVALID_MODE),
+    QUILLET_CONSTANT(LOG_NOT_FOUND),
+    QUILLET_CONSTANT(LOG_NOT_ENABLED),
+    QUILLET_CONSTANT(LOG_PREFIX_NOT_FOUND),
+    QUILLET_CONSTANT(LOG_LEVEL_IGNORED),
+    QUILLET_CONSTANT(LOG_OVERWRITE),
+    QUILLET_CONSTANT(LOG_APPEND),
+};
+
+#undef QUILLET_CONSTANT
+
+// Large enough for the whole header; composition stops, rather than overruns, if it grows.
+constexpr std::size_t kHeaderCapacity = 8192;
+char headerText[kHeaderCapacity];
+
+class HeaderWriter {
+public:
+    template <class... Args>
+    void line(const char* format, Args... args) {
+        if (used_ >= kHeaderCapacity) return;
+        const int written =
+            std::snprintf(headerText + used_, kHeaderCapacity - used_, format, args...);
+        if (written > 0) used_ += static_cast<std::size_t>(written);
+    }
+
+private:
+    std::size_t used_ = 0;
+};
+
+void composeHeader() {
+    HeaderWriter writer;
+    for (const HeaderConstant& constant : kHeaderConstants) {
+        if (constant.text) {
+            writer.line("#define %s %s\r\n", constant.name, constant.text);
+        } else {
+            writer.line("#define %s %d\r\n", constant.name, static_cast<int>(constant.value));
+        }
+    }
+    for (const ScriptFunction& function : kScriptFunctions) {
+        writer.line("import %s %s(%s);\r\n", function.result, function.name,
+                    function.parameters);
+    }
+}
+
+}  // namespace
+
+const char* scriptHeader() {
+    if (headerText[0] == '\0') composeHeader();
+    return headerText;
+}
+
+}  // namespace quillet::host

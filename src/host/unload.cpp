@@ -1,0 +1,44 @@
+// Loggers still live when the module goes away are closed as deleteLoggerAll closes them:
+// their buffered lines and stop markers reach their files. This happens only when the module
+// is unloaded or the process ends, never when a thread of the host starts or ends: those
+// notifications come on other threads, while a script may be using the loggers.
+#include "registry/logger_registry.h"
+#include "registry/script_api.h"
+
+namespace quillet::host {
+
+namespace {
+
+void clearLoggers() {
+    if (loggerRegistry().liveCount() > 0) script::deleteLoggerAll();
+}
+
+}  // namespace
+
+}  // namespace quillet::host
+
+#ifdef _WIN32
+
+namespace {
+constexpr unsigned long kProcessDetach = 0;  // DLL_PROCESS_DETACH
+}
+
+extern "C" int __stdcall DllMain(void*, unsigned long reason, void*) {
+    if (reason == kProcessDetach) quillet::host::clearLoggers();
+    return 1;
+}
+
+#else
+
+namespace {
+
+// Destroyed when the library is unloaded (dlclose) or at process exit, while the standard
+// streams still work. Constructing the registry first makes it outlive this object.
+struct ClearLoggersAtUnload {
+    ClearLoggersAtUnload() { quillet::loggerRegistry(); }
+    ~ClearLoggersAtUnload() { quillet::host::clearLoggers(); }
+} clearLoggersAtUnload;
+
+}  // namespace
+
+#endif
