@@ -1,0 +1,200 @@
+#include "plugin_host.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#ifdef _WIN32
+extern "C" {
+__declspec(dllimport) void* __stdcall LoadLibraryA(const char* path);
+__declspec(dllimport) void* __stdcall GetProcAddress(void* module, const char* name);
+__declspec(dllimport) int __stdcall FreeLibrary(void* module);
+__declspec(dllimport) unsigned long __stdcall GetLastError();
+}
+#else
+#include <dlfcn.h>
+#endif
+
+namespace quillet::hostsim {
+
+namespace {
+
+using I = intptr_t;
+
+}  // namespace
+
+intptr_t callEngineStyle(void* function, const intptr_t* a, std::size_t count) {
+    switch (count) {
+        case 0: return reinterpret_cast<I (*)()>(function)();
+        case 1: return reinterpret_cast<I (*)(I)>(function)(a[0]);
+        case 2: return reinterpret_cast<I (*)(I, I)>(function)(a[0], a[1]);
+        case 3: return reinterpret_cast<I (*)(I, I, I)>(function)(a[0], a[1], a[2]);
+        case 4: return reinterpret_cast<I (*)(I, I, I, I)>(function)(a[0], a[1], a[2], a[3]);
+        case 5:
+            return reinterpret_cast<I (*)(I, I, I, I, I)>(function)(a[0], a[1], a[2], a[3],
+                                                                    a[4]);
+        case 6:
+            return reinterpret_cast<I (*)(I, I, I, I, I, I)>(function)(a[0], a[1], a[2], a[3],
+                                                                       a[4], a[5]);
+        case 7:
+            return reinterpret_cast<I (*)(I, I, I, I, I, I, I)>(function)(a[0], a[1], a[2],
+                                                                          a[3], a[4], a[5],
+                                                                          a[6]);
+        case 8:
+            return reinterpret_cast<I (*)(I, I, I, I, I, I, I, I)>(function)(
+                a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+        case 9:
+            return reinterpret_cast<I (*)(I, I, I, I, I, I, I, I, I)>(function)(
+                a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+        default:
+            std::fprintf(stderr, "engine-style call with %zu arguments: at most 9\n", count);
+            std::abort();
+    }
+}
+
+bool EngineResult::isText() const {
+    if constexpr (sizeof(intptr_t) > 4) {
+        return (static_cast<uint64_t>(raw) >> 32) != 0;
+    } else {
+        return false;  // a 32-bit engine knows the type from the declaration alone
+    }
+}
+
+void FakeEngine::AbortGame(const char* message) {
+    calls.push_back(std::string("AbortGame(") + message + ")");
+    abortMessages.emplace_back(message);
+}
+const char* FakeEngine::unusedGetEngineVersion() {
+    calls.emplace_back("GetEngineVersion()");
+    return "3.6.3";
+}
+void FakeEngine::RegisterScriptFunction(const char* name, void* address) {
+    calls.push_back(std::string("RegisterScriptFunction(") + name + ")");
+    registrations.emplace_back(name, address);
+}
+#ifdef _WIN32
+void* FakeEngine::unusedGetWindowHandle() {
+    calls.emplace_back("GetWindowHandle()");
+    return nullptr;
+}
+void* FakeEngine::unusedGetDirectDraw2() {
+    calls.emplace_back("GetDirectDraw2()");
+    return nullptr;
+}
+void* FakeEngine::unusedGetBitmapSurface(void*) {
+    calls.emplace_back("GetBitmapSurface()");
+    return nullptr;
+}
+#endif
+void* FakeEngine::unusedGetScreen() {
+    calls.emplace_back("GetScreen()");
+    return nullptr;
+}
+void FakeEngine::RequestEventHook(int32_t event) {
+    calls.push_back("RequestEventHook(" + std::to_string(event) + ")");
+    eventHooks.push_back(event);
+}
+
+void* FakeEditor::unusedGetEditorHandle() {
+    calls.emplace_back("GetEditorHandle()");
+    return nullptr;
+}
+void* FakeEditor::unusedGetWindowHandle() {
+    calls.emplace_back("GetWindowHandle()");
+    return nullptr;
+}
+void FakeEditor::RegisterScriptHeader(const char* header) {
+    calls.emplace_back("RegisterScriptHeader()");
+    registeredHeaders.push_back(header);
+}
+void FakeEditor::UnregisterScriptHeader(const char* header) {
+    calls.emplace_back("UnregisterScriptHeader()");
+    unregisteredHeaders.push_back(header);
+}
+
+bool PluginLibrary::load(const std::string& path, std::string& error) {
+    unload();
+#ifdef _WIN32
+    handle_ = LoadLibraryA(path.c_str());
+    if (!handle_) error = path + ": cannot load (error " + std::to_string(GetLastError()) + ")";
+#else
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) error = dlerror();
+#endif
+    return handle_ != nullptr;
+}
+
+void* PluginLibrary::symbol(const char* name) const {
+    if (!handle_) return nullptr;
+#ifdef _WIN32
+    return GetProcAddress(handle_, name);
+#else
+    return dlsym(handle_, name);
+#endif
+}
+
+void PluginLibrary::unload() {
+    if (!handle_) return;
+#ifdef _WIN32
+    FreeLibrary(handle_);
+#else
+    dlclose(handle_);
+#endif
+    handle_ = nullptr;
+}
+
+std::string defaultPluginPath() {
+    if (const char* path = std::getenv("QUILLET_PLUGIN")) return path;
+    return QUILLET_PLUGIN_PATH;
+}
+
+bool PluginHost::start(const std::string& path, std::string& error) {
+    if (!library.load(path, error)) return false;
+    auto pluginV2 = reinterpret_cast<int (*)()>(library.symbol("AGS_PluginV2"));
+    auto engineStartup =
+        reinterpret_cast<void (*)(host::IAGSEngine*)>(library.symbol("AGS_EngineStartup"));
+    auto editorStartup =
+        reinterpret_cast<int (*)(host::IAGSEditor*)>(library.symbol("AGS_EditorStartup"));
+    if (!pluginV2 || !engineStartup || !editorStartup) {
+        error = path + ": not an engine plugin (AGS_PluginV2, AGS_EngineStartup or "
+                       "AGS_EditorStartup missing)";
+        library.unload();
+        return false;
+    }
+    if (pluginV2() != 1) {
+        error = path + ": AGS_PluginV2 did not answer 1";
+        library.unload();
+        return false;
+    }
+    editorStartup(&editor);
+    engineStartup(&engine);
+    return true;
+}
+
+void PluginHost::stop() {
+    if (auto shutdown = reinterpret_cast<void (*)()>(library.symbol("AGS_EditorShutdown"))) {
+        shutdown();
+    }
+    library.unload();
+}
+
+void* PluginHost::function(const std::string& name) const {
+    for (const auto& [registered, address] : engine.registrations) {
+        if (registered == name) return address;
+    }
+    return nullptr;
+}
+
+EngineResult PluginHost::call(const std::string& name, std::initializer_list<intptr_t> args) const {
+    void* address = function(name);
+    if (!address) {
+        std::fprintf(stderr, "no script function %s is registered\n", name.c_str());
+        std::abort();
+    }
+    return {callEngineStyle(address, args.begin(), args.size())};
+}
+
+const char* PluginHost::header() const {
+    return editor.registeredHeaders.empty() ? nullptr : editor.registeredHeaders.back();
+}
+
+}  // namespace quillet::hostsim

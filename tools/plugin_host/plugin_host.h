@@ -1,0 +1,116 @@
+// A stand-in for the AGS engine and editor: loads the plugin library the way they do, records
+// what the plugin asks of them, and calls its script functions the way the engine calls them.
+// The host tests, quillet-run, the benchmarks and the fuzzers all go through this one piece.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/ags_interface.h"
+
+namespace quillet::hostsim {
+
+// The engine passes at most this many arguments to a plugin function.
+constexpr std::size_t kMaxEngineArguments = 9;
+
+// Calls `function` through a pointer to a function of `count` intptr_t parameters, as the
+// engine does. `count` must not exceed kMaxEngineArguments.
+intptr_t callEngineStyle(void* function, const intptr_t* args, std::size_t count);
+
+// A result as the engine reads it: on a 64-bit host anything with upper bits set is a text.
+struct EngineResult {
+    intptr_t raw;
+    bool isText() const;
+    int32_t asInt() const { return static_cast<int32_t>(raw); }
+    const char* asText() const { return reinterpret_cast<const char*>(raw); }
+};
+
+inline intptr_t slot(int32_t value) { return static_cast<intptr_t>(value); }
+inline intptr_t slot(const char* text) { return reinterpret_cast<intptr_t>(text); }
+
+class FakeEngine final : public host::IAGSEngine {
+public:
+    explicit FakeEngine(int32_t interfaceVersion = 30) {
+        version = interfaceVersion;
+        pluginId = 1;
+    }
+
+    void QUILLET_HOSTCALL AbortGame(const char* message) override;
+    const char* QUILLET_HOSTCALL unusedGetEngineVersion() override;
+    void QUILLET_HOSTCALL RegisterScriptFunction(const char* name, void* address) override;
+#ifdef _WIN32
+    void* QUILLET_HOSTCALL unusedGetWindowHandle() override;
+    void* QUILLET_HOSTCALL unusedGetDirectDraw2() override;
+    void* QUILLET_HOSTCALL unusedGetBitmapSurface(void* bitmap) override;
+#endif
+    void* QUILLET_HOSTCALL unusedGetScreen() override;
+    void QUILLET_HOSTCALL RequestEventHook(int32_t event) override;
+
+    // Every call the plugin made, in order, as "Operation(argument)".
+    std::vector<std::string> calls;
+    std::vector<std::string> abortMessages;
+    std::vector<std::pair<std::string, void*>> registrations;
+    std::vector<int32_t> eventHooks;
+};
+
+class FakeEditor final : public host::IAGSEditor {
+public:
+    explicit FakeEditor(int32_t interfaceVersion = 1) {
+        version = interfaceVersion;
+        pluginId = 1;
+    }
+
+    void* QUILLET_HOSTCALL unusedGetEditorHandle() override;
+    void* QUILLET_HOSTCALL unusedGetWindowHandle() override;
+    void QUILLET_HOSTCALL RegisterScriptHeader(const char* header) override;
+    void QUILLET_HOSTCALL UnregisterScriptHeader(const char* header) override;
+
+    std::vector<std::string> calls;
+    std::vector<const char*> registeredHeaders;
+    std::vector<const char*> unregisteredHeaders;
+};
+
+// The plugin library, loaded as the hosts load it (dlopen, LoadLibrary).
+class PluginLibrary {
+public:
+    PluginLibrary() = default;
+    ~PluginLibrary() { unload(); }
+    PluginLibrary(const PluginLibrary&) = delete;
+    PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+    bool load(const std::string& path, std::string& error);
+    bool loaded() const { return handle_ != nullptr; }
+    void* symbol(const char* name) const;
+    void unload();
+
+private:
+    void* handle_ = nullptr;
+};
+
+// Where the built plugin lies: $QUILLET_PLUGIN, else the path the build compiled in.
+std::string defaultPluginPath();
+
+// Plays both hosts: loads the plugin, checks AGS_PluginV2, starts it as the editor (taking
+// the header it registers) and as the engine (taking its registrations).
+class PluginHost {
+public:
+    bool start(const std::string& path, std::string& error);
+    // The editor's shutdown, then the library is unloaded as the engine does at exit.
+    void stop();
+
+    // The registered function of that name, or nullptr.
+    void* function(const std::string& name) const;
+    // Calls a registered function engine-style; aborts the process on an unknown name.
+    EngineResult call(const std::string& name, std::initializer_list<intptr_t> args) const;
+    const char* header() const;
+
+    PluginLibrary library;
+    FakeEngine engine;
+    FakeEditor editor;
+};
+
+}  // namespace quillet::hostsim
