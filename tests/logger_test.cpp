@@ -1,0 +1,587 @@
+#include "logger/logger.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "logger/log_constants.h"
+#include "support/temp_dir.h"
+
+namespace quillet {
+namespace {
+
+using test_support::lines;
+using test_support::readFile;
+using test_support::TempDir;
+using Lines = std::vector<std::string>;
+
+const std::string kStart = Logger::kStartMarker;
+const std::string kStop = Logger::kStopMarker;
+
+// Writes to /dev/full fail only when stdio hands its buffer (8 KiB) to the file, so a line
+// longer than that makes the failure show up at that very line.
+const std::string kLongPrefix(9000, 'p');
+constexpr const char* kFullDevice = "/dev/full";
+
+Lines buffered(const Logger& logger) {
+    return Lines(logger.lines.get(), logger.lines.get() + logger.linesUsed);
+}
+
+// A switched-on logger without a file: what it stores stays in its buffer to be looked at.
+struct Detached {
+    Logger logger;
+    explicit Detached(int32_t options, const char* prefix = "Room1") {
+        logger.initDefaults();
+        logger.enabled = 1;
+        logger.options = options;
+        if (prefix) logger.setPrefixText(prefix);
+    }
+    // The line that one message becomes.
+    std::string compose(int32_t level, const char* text) {
+        const int32_t stored = logger.linesUsed;
+        EXPECT_EQ(logger.addMessage(level, text), LOG_OK);
+        EXPECT_EQ(logger.linesUsed, stored + 1);
+        return logger.linesUsed > stored ? logger.lines[stored] : std::string("<not stored>");
+    }
+};
+
+class LoggerTest : public ::testing::Test {
+  protected:
+    void create(Logger& target, const std::string& path, int32_t mode = LOG_OVERWRITE) {
+        ASSERT_EQ(target.createLog(path.c_str(), mode), LOG_OK);
+    }
+
+    TempDir dir;
+    const std::string logPath = dir.path("game.log");
+    const std::string otherPath = dir.path("other.log");
+    const std::string missingPath = dir.path("no-such-folder/game.log");
+    Logger logger;
+};
+
+// ---- Line composition ----
+
+TEST(LoggerLine, OptionsDecorateInStampLevelPrefixOrder) {
+    const std::string date = R"(\d{4}\.\d{2}\.\d{2})";
+    const std::string time = R"(\d{2}\.\d{2}\.\d{2})";
+    const std::string localeDate = R"(\d{2}/\d{2}/\d{2})";
+    const std::string localeTime = R"(\d{2}:\d{2}:\d{2})";
+    const struct {
+        int32_t options;
+        std::string pattern;
+    } cases[] = {
+        {LOG_OPT_NONE, "Game started"},
+        {LOG_OPT_DATE, R"(\[ )" + date + R"( \] Game started)"},
+        {LOG_OPT_TIME, R"(\[ )" + time + R"( \] Game started)"},
+        {LOG_OPT_DATE | LOG_OPT_TIME, R"(\[ )" + date + " " + time + R"( \] Game started)"},
+        {LOG_OPT_LEVEL, "WARN Game started"},
+        {LOG_OPT_PREFIX, "Room1 Game started"},
+        {LOG_OPT_LEVEL | LOG_OPT_PREFIX, "WARN Room1 Game started"},
+        {LOG_OPT_DATE | LOG_OPT_TIME | LOG_OPT_LEVEL | LOG_OPT_PREFIX,
+         R"(\[ )" + date + " " + time + R"( \] WARN Room1 Game started)"},
+        {LOG_OPT_TIME | LOG_OPT_LEVEL | LOG_OPT_PREFIX | LOG_OPT_FLUSH,
+         R"(\[ )" + time + R"( \] WARN Room1 Game started)"},
+        {LOG_OPT_DATE | LOG_OPT_TIME | LOG_OPT_USE_LOCALE,
+         R"(\[ )" + localeDate + " " + localeTime + R"( \] Game started)"},
+        {LOG_OPT_DATE | LOG_OPT_USE_LOCALE, R"(\[ )" + localeDate + R"( \] Game started)"},
+        {LOG_OPT_TIME | LOG_OPT_USE_LOCALE, R"(\[ )" + localeTime + R"( \] Game started)"},
+        {LOG_OPT_FLUSH, "Game started"},
+        {LOG_OPT_USE_LOCALE, "Game started"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        Detached detached(c.options);
+        const std::string line = detached.compose(LOG_LEVEL_WARN, "Game started");
+        EXPECT_TRUE(std::regex_match(line, std::regex(c.pattern))) << line;
+    }
+}
+
+TEST(LoggerLine, EachLevelHasItsTagButTheMarkerLevelHasNone) {
+    const struct {
+        int32_t level;
+        int32_t options;
+        const char* expected;
+    } cases[] = {
+        {LOG_LEVEL_DEBUG, LOG_OPT_LEVEL, "DEBUG x"},
+        {LOG_LEVEL_INFO, LOG_OPT_LEVEL, "INFO x"},
+        {LOG_LEVEL_WARN, LOG_OPT_LEVEL, "WARN x"},
+        {LOG_LEVEL_ERROR, LOG_OPT_LEVEL, "ERROR x"},
+        {LOG_LEVEL_FATAL, LOG_OPT_LEVEL, "FATAL x"},
+        {kMarkerLevel, LOG_OPT_LEVEL, "x"},
+        {kMarkerLevel, LOG_OPT_LEVEL | LOG_OPT_PREFIX, "Room1 x"},
+        {LOG_LEVEL_ERROR, LOG_OPT_PREFIX, "Room1 x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        Detached detached(c.options);
+        EXPECT_EQ(detached.compose(c.level, "x"), c.expected);
+    }
+}
+
+TEST(LoggerLine, EmptyAndPercentTextsAreKeptAsGiven) {
+    const struct {
+        int32_t options;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {LOG_OPT_NONE, "", ""},
+        {LOG_OPT_NONE, nullptr, ""},
+        {LOG_OPT_LEVEL, "", "INFO "},
+        {LOG_OPT_LEVEL | LOG_OPT_PREFIX, nullptr, "INFO Room1 "},
+        {LOG_OPT_NONE, "100% done %s %d %%", "100% done %s %d %%"},
+        {LOG_OPT_PREFIX, "%n%n%s", "Room1 %n%n%s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        Detached detached(c.options);
+        EXPECT_EQ(detached.compose(LOG_LEVEL_INFO, c.text), c.expected);
+    }
+}
+
+std::string formatted(std::time_t moment, const char* format) {
+    std::tm local{};
+    localtime_r(&moment, &local);
+    char text[128];
+    return std::string(text, std::strftime(text, sizeof text, format, &local));
+}
+
+// The stamp must be this moment's local time, not the one of an earlier second kept around.
+TEST(LoggerLine, StampShowsTheCurrentSecond) {
+    const struct {
+        int32_t options;
+        const char* format;
+    } variants[] = {
+        {LOG_OPT_DATE | LOG_OPT_TIME, "[ %Y.%m.%d %H.%M.%S ] x"},
+        {LOG_OPT_TIME | LOG_OPT_USE_LOCALE, "[ %X ] x"},
+        {LOG_OPT_DATE | LOG_OPT_TIME | LOG_OPT_USE_LOCALE, "[ %x %X ] x"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            const std::time_t seen = std::time(nullptr);
+            while (std::time(nullptr) == seen) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        for (const auto& v : variants) {
+            SCOPED_TRACE(v.format);
+            Detached detached(v.options);
+            const std::time_t before = std::time(nullptr);
+            const std::string line = detached.compose(LOG_LEVEL_INFO, "x");
+            const std::time_t after = std::time(nullptr);
+            EXPECT_TRUE(line == formatted(before, v.format) || line == formatted(after, v.format))
+                << line << " at " << formatted(before, v.format);
+        }
+    }
+}
+
+TEST_F(LoggerTest, FourLineExample) {
+    create(logger, logPath);
+    logger.options = LOG_OPT_TIME | LOG_OPT_LEVEL;
+    EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "Game started"), LOG_OK);
+    EXPECT_EQ(logger.addMessage(LOG_LEVEL_ERROR, "Save failed"), LOG_OK);
+    EXPECT_EQ(logger.shutdownLogger(), LOG_OK);
+
+    const Lines file = lines(logPath);
+    ASSERT_EQ(file.size(), 4u) << readFile(logPath);
+    EXPECT_EQ(file[0], kStart);
+    EXPECT_TRUE(
+        std::regex_match(file[1], std::regex(R"(\[ \d\d\.\d\d\.\d\d \] INFO Game started)")))
+        << file[1];
+    EXPECT_TRUE(
+        std::regex_match(file[2], std::regex(R"(\[ \d\d\.\d\d\.\d\d \] ERROR Save failed)")))
+        << file[2];
+    EXPECT_EQ(file[3], kStop);
+}
+
+// ---- Markers ----
+
+TEST_F(LoggerTest, MarkersAreUndecoratedEvenWhenThePrefixIsMissing) {
+    create(logger, logPath);
+    logger.options = LOG_OPT_DATE | LOG_OPT_TIME | LOG_OPT_LEVEL | LOG_OPT_PREFIX;
+    EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "needs a prefix"), LOG_PREFIX_NOT_FOUND);
+    EXPECT_EQ(logger.reopenLog(otherPath.c_str(), LOG_OVERWRITE), LOG_OK);
+    EXPECT_EQ(logger.closeLog(), LOG_OK);
+
+    EXPECT_EQ(lines(logPath), (Lines{kStart, kStop}));
+    EXPECT_EQ(lines(otherPath), (Lines{kStart, kStop}));
+}
+
+TEST_F(LoggerTest, SwitchedOffLoggerStoresNoMarkersAndReopeningDoesNotSwitchItOn) {
+    create(logger, logPath);
+    logger.enabled = 0;
+    EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "ignored"), LOG_NOT_ENABLED);
+    EXPECT_EQ(logger.reopenLog(otherPath.c_str(), LOG_OVERWRITE), LOG_OK);
+    EXPECT_EQ(logger.enabled, 0);
+    EXPECT_EQ(logger.closeLog(), LOG_OK);
+
+    // The start marker was stored while the creation had the logger on.
+    EXPECT_EQ(lines(logPath), Lines{kStart});
+    EXPECT_EQ(readFile(otherPath), "");
+}
+
+// ---- LoggerFilter ----
+
+TEST(LoggerFilter, AddMessageResults) {
+    const struct {
+        uint8_t enabled;
+        int32_t baseLevel;
+        int32_t options;
+        const char* prefix;
+        int32_t level;
+        int32_t expected;
+    } cases[] = {
+        {0, LOG_LEVEL_DEBUG, LOG_OPT_NONE, nullptr, LOG_LEVEL_INFO, LOG_NOT_ENABLED},
+        {0, LOG_LEVEL_ERROR, LOG_OPT_NONE, nullptr, LOG_LEVEL_INFO, LOG_NOT_ENABLED},
+        {0, LOG_LEVEL_DEBUG, LOG_OPT_NONE, nullptr, -1, LOG_NOT_ENABLED},
+        {0, LOG_LEVEL_DEBUG, LOG_OPT_PREFIX, nullptr, LOG_LEVEL_INFO, LOG_NOT_ENABLED},
+        {1, LOG_LEVEL_WARN, LOG_OPT_NONE, nullptr, LOG_LEVEL_INFO, LOG_LEVEL_IGNORED},
+        {1, LOG_LEVEL_DEBUG, LOG_OPT_NONE, nullptr, -1, LOG_LEVEL_IGNORED},
+        {1, LOG_LEVEL_DEBUG, LOG_OPT_NONE, nullptr, 6, LOG_LEVEL_IGNORED},
+        {1, kMarkerLevel, LOG_OPT_NONE, nullptr, 6, LOG_LEVEL_IGNORED},
+        {1, kMarkerLevel, LOG_OPT_NONE, nullptr, LOG_LEVEL_FATAL, LOG_LEVEL_IGNORED},
+        {1, LOG_LEVEL_DEBUG, LOG_OPT_PREFIX, nullptr, 6, LOG_LEVEL_IGNORED},
+        {1, LOG_LEVEL_DEBUG, LOG_OPT_PREFIX, nullptr, LOG_LEVEL_INFO, LOG_PREFIX_NOT_FOUND},
+        {1, LOG_LEVEL_DEBUG, LOG_OPT_PREFIX | LOG_OPT_LEVEL, nullptr, kMarkerLevel,
+         LOG_PREFIX_NOT_FOUND},
+        {1, LOG_LEVEL_WARN, LOG_OPT_NONE, nullptr, LOG_LEVEL_WARN, LOG_OK},
+        {1, LOG_LEVEL_DEBUG, LOG_OPT_NONE, nullptr, kMarkerLevel, LOG_OK},
+        {1, kMarkerLevel, LOG_OPT_NONE, nullptr, kMarkerLevel, LOG_OK},
+        {1, LOG_LEVEL_DEBUG, LOG_OPT_PREFIX, "Room1", LOG_LEVEL_INFO, LOG_OK},
+        {2, LOG_LEVEL_DEBUG, LOG_OPT_NONE, nullptr, LOG_LEVEL_INFO, LOG_OK},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(row++);
+        Logger logger;
+        logger.initDefaults();
+        logger.enabled = c.enabled;
+        logger.baseLevel = c.baseLevel;
+        logger.options = c.options;
+        if (c.prefix) logger.setPrefixText(c.prefix);
+        EXPECT_EQ(logger.addMessage(c.level, "text"), c.expected);
+        EXPECT_EQ(logger.linesUsed, c.expected == LOG_OK ? 1 : 0);
+    }
+}
+
+// ---- The line buffer ----
+
+TEST_F(LoggerTest, FileIsWrittenOnlyWhenTheBufferFills) {
+    create(logger, logPath);
+    logger.options = LOG_OPT_FLUSH;  // so that a write-out is visible in the file at once
+    EXPECT_EQ(logger.linesUsed, 1);  // the start marker
+    EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "one"), LOG_OK);
+    EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "two"), LOG_OK);
+    EXPECT_EQ(readFile(logPath), "");
+    EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "three"), LOG_OK);
+    EXPECT_EQ(logger.linesUsed, 0);
+    EXPECT_EQ(lines(logPath), (Lines{kStart, "one", "two", "three"}));
+}
+
+TEST_F(LoggerTest, BufferOfOneLineWritesTheStartMarkerAtOnce) {
+    logger.initDefaults();
+    logger.setBufferLines(1);
+    logger.options = LOG_OPT_FLUSH;
+    ASSERT_EQ(logger.openLog(logPath.c_str(), true, LOG_OVERWRITE), LOG_OK);
+    EXPECT_EQ(logger.linesUsed, 0);
+    EXPECT_EQ(lines(logPath), Lines{kStart});
+    EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "one"), LOG_OK);
+    EXPECT_EQ(lines(logPath), (Lines{kStart, "one"}));
+}
+
+TEST(LoggerBuffer, CapacityIsClamped) {
+    const struct {
+        int32_t requested;
+        int32_t granted;
+    } cases[] = {{0, 4}, {-3, 4}, {1, 1}, {7, 7}, {20, 20}, {21, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.requested);
+        Logger logger;
+        logger.initDefaults();
+        logger.setBufferLines(c.requested);
+        EXPECT_EQ(logger.bufferLines, c.granted);
+        EXPECT_EQ(logger.linesUsed, 0);
+        EXPECT_NE(logger.lines, nullptr);
+    }
+}
+
+TEST_F(LoggerTest, ResizingWritesBufferedLinesToTheOpenFile) {
+    create(logger, logPath);
+    logger.options = LOG_OPT_FLUSH;
+    logger.addMessage(LOG_LEVEL_INFO, "one");
+    logger.setBufferLines(10);
+    EXPECT_EQ(logger.bufferLines, 10);
+    EXPECT_EQ(logger.linesUsed, 0);
+    EXPECT_EQ(lines(logPath), (Lines{kStart, "one"}));
+}
+
+TEST_F(LoggerTest, ResizingWithoutFileDropsBufferedLines) {
+    logger.initDefaults();
+    logger.enabled = 1;
+    logger.addMessage(LOG_LEVEL_INFO, "one");
+    logger.addMessage(LOG_LEVEL_INFO, "two");
+    logger.setBufferLines(6);
+    EXPECT_EQ(logger.linesUsed, 0);
+    // Dropped lines do not come back when a file is opened later.
+    ASSERT_EQ(logger.openLog(logPath.c_str(), false, LOG_OVERWRITE), LOG_OK);
+    EXPECT_EQ(logger.closeLog(), LOG_OK);
+    EXPECT_EQ(lines(logPath), (Lines{kStart, kStop}));
+}
+
+// ---- Opening, reopening and closing ----
+
+TEST_F(LoggerTest, OverwriteEmptiesTheFileAndAppendAddsABlock) {
+    std::ofstream(logPath) << "old line\n";
+    create(logger, logPath, LOG_OVERWRITE);
+    EXPECT_EQ(readFile(logPath), "");  // emptied although the marker still waits in the buffer
+    EXPECT_EQ(logger.linesUsed, 1);
+    logger.addMessage(LOG_LEVEL_INFO, "first run");
+    EXPECT_EQ(logger.shutdownLogger(), LOG_OK);
+
+    Logger second;
+    create(second, logPath, LOG_APPEND);
+    second.addMessage(LOG_LEVEL_INFO, "second run");
+    EXPECT_EQ(second.shutdownLogger(), LOG_OK);
+
+    EXPECT_EQ(lines(logPath), (Lines{kStart, "first run", kStop, kStart, "second run", kStop}));
+}
+
+TEST_F(LoggerTest, OpenRefusals) {
+    create(logger, logPath);
+    EXPECT_EQ(logger.openLog(otherPath.c_str(), false, 2), LOG_INVALID_MODE);
+    EXPECT_STREQ(logger.fileName.c_str(), otherPath.c_str());
+
+    EXPECT_EQ(logger.openLog("", false, LOG_OVERWRITE), LOG_SYS_ERROR);
+    EXPECT_STREQ(logger.fileName.c_str(), otherPath.c_str());
+    EXPECT_EQ(logger.openLog(nullptr, false, LOG_OVERWRITE), LOG_SYS_ERROR);
+    EXPECT_STREQ(logger.fileName.c_str(), otherPath.c_str());
+
+    Logger unnamed;
+    EXPECT_EQ(unnamed.createLog(nullptr, LOG_OVERWRITE), LOG_SYS_ERROR);
+    EXPECT_EQ(unnamed.createLog("", LOG_OVERWRITE), LOG_SYS_ERROR);
+    EXPECT_FALSE(unnamed.file.isOpen());
+}
+
+TEST_F(LoggerTest, ReopenToAnUnopenablePathLeavesTheLoggerWithoutFile) {
+    create(logger, logPath);
+    logger.addMessage(LOG_LEVEL_INFO, "one");
+    EXPECT_EQ(logger.reopenLog(missingPath.c_str(), LOG_OVERWRITE), LOG_SYS_ERROR);
+    EXPECT_STREQ(logger.fileName.c_str(), missingPath.c_str());
+    EXPECT_FALSE(logger.file.isOpen());
+    EXPECT_EQ(logger.enabled, 1);
+    EXPECT_EQ(lines(logPath), (Lines{kStart, "one", kStop}));
+
+    // Without a file nothing can be closed, and what is buffered stays.
+    EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "two"), LOG_OK);
+    EXPECT_EQ(logger.closeLog(), LOG_SYS_ERROR);
+    EXPECT_EQ(logger.shutdownLogger(), LOG_SYS_ERROR);
+    EXPECT_EQ(buffered(logger), Lines{"two"});
+    EXPECT_NE(logger.lines, nullptr);
+}
+
+// Lines kept while the logger had no file belong after the new file's start marker.
+TEST_F(LoggerTest, ReopenAfterLosingTheFileStartsWithTheMarkerThenTheKeptLines) {
+    const struct {
+        int messages;
+        Lines kept;
+    } cases[] = {
+        {2, {"m1", "m2"}},
+        {3, {"m1", "m2", "m3"}},
+        {4, {"m1", "m2", "m3", "m4"}},
+        {5, {"m1", "m2", "m3", "m4"}},  // the fifth finds the buffer full and is dropped
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.messages);
+        Logger lost;
+        create(lost, logPath);
+        ASSERT_EQ(lost.reopenLog(missingPath.c_str(), LOG_OVERWRITE), LOG_SYS_ERROR);
+        for (int i = 1; i <= c.messages; ++i) {
+            const int32_t expected = i < 4 ? LOG_OK : LOG_SYS_ERROR;
+            EXPECT_EQ(lost.addMessage(LOG_LEVEL_INFO, ("m" + std::to_string(i)).c_str()), expected);
+            EXPECT_LE(lost.linesUsed, lost.bufferLines);
+        }
+        EXPECT_EQ(lost.reopenLog(otherPath.c_str(), LOG_OVERWRITE), LOG_OK);
+        EXPECT_EQ(lost.closeLog(), LOG_OK);
+        Lines expected{kStart};
+        expected.insert(expected.end(), c.kept.begin(), c.kept.end());
+        expected.push_back(kStop);
+        EXPECT_EQ(lines(otherPath), expected);
+    }
+}
+
+TEST_F(LoggerTest, EmptyPrefixIsRefusedAndTheOldOneKept) {
+    EXPECT_EQ(logger.setPrefixText("Room1"), LOG_OK);
+    EXPECT_EQ(logger.setPrefixText(""), LOG_SYS_ERROR);
+    EXPECT_STREQ(logger.prefix.c_str(), "Room1");
+    EXPECT_EQ(logger.setPrefixText(nullptr), LOG_SYS_ERROR);
+    EXPECT_STREQ(logger.prefix.c_str(), "Room1");
+}
+
+// ---- Write failures ----
+
+// A logger on /dev/full whose buffer holds: the start marker, "one" with a short prefix,
+// then "two" and "three" with a long one. The fourth stored line writes the buffer out, which
+// fails at "two".
+class LoggerWriteFailure : public LoggerTest {
+  protected:
+    void SetUp() override {
+        create(logger, kFullDevice);
+        logger.options = LOG_OPT_PREFIX;
+        logger.setPrefixText("s");
+        ASSERT_EQ(logger.addMessage(LOG_LEVEL_INFO, "one"), LOG_OK);
+        logger.setPrefixText(kLongPrefix.c_str());
+        ASSERT_EQ(logger.addMessage(LOG_LEVEL_INFO, "two"), LOG_OK);
+        failedWriteOut = logger.addMessage(LOG_LEVEL_INFO, "three");
+    }
+
+    int32_t failedWriteOut = LOG_OK;
+    const std::string two = kLongPrefix + " two";
+    const std::string three = kLongPrefix + " three";
+};
+
+TEST_F(LoggerWriteFailure, WrittenLinesLeaveTheBufferAndTheRestStayInOrder) {
+    EXPECT_EQ(failedWriteOut, LOG_SYS_ERROR);
+    EXPECT_EQ(buffered(logger), (Lines{two, three}));
+}
+
+TEST_F(LoggerWriteFailure, LaterWriteOutNeverWritesALineTwice) {
+    // Point the open file elsewhere without closing the logger, so its buffer is kept.
+    ASSERT_TRUE(logger.file.open(logPath.c_str(), LOG_OVERWRITE));
+    logger.setPrefixText("s");
+    EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "four"), LOG_OK);
+    EXPECT_EQ(logger.flushLines(), LOG_OK);
+    EXPECT_EQ(logger.linesUsed, 0);
+    EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "five"), LOG_OK);
+    EXPECT_EQ(logger.closeLog(), LOG_OK);
+    EXPECT_EQ(lines(logPath), (Lines{two, three, "s four", "s five", kStop}));
+}
+
+TEST_F(LoggerWriteFailure, ReopeningDoesNotCarryTheOldFilesLinesOver) {
+    EXPECT_EQ(logger.reopenLog(logPath.c_str(), LOG_OVERWRITE), LOG_OK);
+    EXPECT_EQ(logger.closeLog(), LOG_OK);
+    EXPECT_EQ(lines(logPath), (Lines{kStart, kStop}));
+}
+
+// The same logger with a buffer that is still full after its write-out failed at the first
+// line: every buffered line is longer than stdio's buffer.
+class LoggerFullAfterFailure : public LoggerTest {
+  protected:
+    void SetUp() override {
+        create(logger, kFullDevice);
+        logger.setBufferLines(4);  // hands the start marker to stdio
+        logger.options = LOG_OPT_PREFIX;
+        logger.setPrefixText(kLongPrefix.c_str());
+        for (const char* text : {"a", "b", "c"}) {
+            ASSERT_EQ(logger.addMessage(LOG_LEVEL_INFO, text), LOG_OK);
+        }
+        ASSERT_EQ(logger.addMessage(LOG_LEVEL_INFO, "d"), LOG_SYS_ERROR);
+        ASSERT_EQ(logger.linesUsed, 4);
+    }
+
+    Lines kept() const {
+        Lines result;
+        for (const char* text : {"a", "b", "c", "d"}) result.push_back(kLongPrefix + " " + text);
+        return result;
+    }
+};
+
+TEST_F(LoggerFullAfterFailure, MessageIsDroppedWhenTheRetryFailsToo) {
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "e"), LOG_SYS_ERROR);
+        EXPECT_EQ(logger.linesUsed, logger.bufferLines);
+    }
+    EXPECT_EQ(buffered(logger), kept());
+}
+
+TEST_F(LoggerFullAfterFailure, MessageIsStoredWhenTheRetrySucceeds) {
+    ASSERT_TRUE(logger.file.open(logPath.c_str(), LOG_OVERWRITE));
+    EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "e"), LOG_OK);
+    EXPECT_EQ(buffered(logger), Lines{kLongPrefix + " e"});
+    EXPECT_EQ(logger.closeLog(), LOG_OK);
+    Lines expected = kept();
+    expected.push_back(kLongPrefix + " e");
+    expected.push_back(kStop);
+    EXPECT_EQ(lines(logPath), expected);
+}
+
+TEST_F(LoggerFullAfterFailure, StopMarkerRetriesTheWriteOutFirst) {
+    ASSERT_TRUE(logger.file.open(logPath.c_str(), LOG_OVERWRITE));
+    EXPECT_EQ(logger.closeLog(), LOG_OK);
+    Lines expected = kept();
+    expected.push_back(kStop);
+    EXPECT_EQ(lines(logPath), expected);
+}
+
+TEST_F(LoggerFullAfterFailure, StopMarkerIsDroppedWhenTheRetryFails) {
+    EXPECT_EQ(logger.closeLog(), LOG_OK);
+    EXPECT_EQ(logger.linesUsed, 0);
+    EXPECT_FALSE(logger.file.isOpen());
+}
+
+// ---- Shared files ----
+
+// Each write goes to the file's end, so neither logger overwrites the other's lines.
+TEST_F(LoggerTest, TwoLoggersOnOneFileKeepEveryLineWhole) {
+    const struct {
+        int32_t first;
+        int32_t second;
+    } modes[] = {
+        {LOG_OVERWRITE, LOG_OVERWRITE}, {LOG_OVERWRITE, LOG_APPEND}, {LOG_APPEND, LOG_OVERWRITE}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.first * 10 + m.second);
+        Logger a;
+        Logger b;
+        create(a, logPath, m.first);
+        create(b, logPath, m.second);
+        a.options = b.options = LOG_OPT_FLUSH;
+        Lines fromA{kStart};
+        Lines fromB{kStart};
+        for (int i = 0; i < 7; ++i) {
+            fromA.push_back("a" + std::to_string(i));
+            fromB.push_back("the other logger's somewhat longer line " + std::to_string(i));
+            a.addMessage(LOG_LEVEL_INFO, fromA.back().c_str());
+            b.addMessage(LOG_LEVEL_INFO, fromB.back().c_str());
+        }
+        ASSERT_EQ(a.shutdownLogger(), LOG_OK);
+        ASSERT_EQ(b.shutdownLogger(), LOG_OK);
+        fromA.push_back(kStop);
+        fromB.push_back(kStop);
+
+        // Sort the file by author: each logger's messages appear whole, once and in order.
+        Lines seenA;
+        Lines seenB;
+        Lines markers;
+        const Lines file = lines(logPath);
+        for (const std::string& line : file) {
+            if (line == kStart || line == kStop) {
+                markers.push_back(line);
+            } else {
+                (line[0] == 'a' ? seenA : seenB).push_back(line);
+            }
+        }
+        EXPECT_EQ(seenA, Lines(fromA.begin() + 1, fromA.end() - 1));
+        EXPECT_EQ(seenB, Lines(fromB.begin() + 1, fromB.end() - 1));
+        EXPECT_EQ(markers, (Lines{kStart, kStart, kStop, kStop}));
+        EXPECT_EQ(file.size(), fromA.size() + fromB.size());
+    }
+}
+
+// ---- Null texts ----
+
+TEST_F(LoggerTest, NullTextsCountAsEmpty) {
+    create(logger, logPath);
+    EXPECT_EQ(logger.openLog(nullptr, false, LOG_APPEND), LOG_SYS_ERROR);
+    EXPECT_EQ(logger.setPrefixText(nullptr), LOG_SYS_ERROR);
+    EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, nullptr), LOG_OK);
+    EXPECT_EQ(buffered(logger), (Lines{kStart, ""}));
+    EXPECT_EQ(logger.reopenLog(nullptr, LOG_APPEND), LOG_SYS_ERROR);
+    EXPECT_STREQ(logger.fileName.c_str(), logPath.c_str());
+}
+
+}  // namespace
+}  // namespace quillet
