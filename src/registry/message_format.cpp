@@ -36,12 +36,22 @@ class Area {
     void put(char c) {
         if (length_ < capacity_) out_[length_++] = c;
     }
+    // Most pads, zero runs and prefixes are empty: skipping the library call for them is a
+    // good part of a short message's cost.
     void put(const char* text, std::size_t n) {
+        if (n == 0) return;
         if (n > room()) n = room();
         std::memcpy(out_ + length_, text, n);
         length_ += n;
     }
+    // Copies up to the next '%' or the end of the format; returns where it stopped. Literal
+    // runs in messages are short, so a plain loop beats a library scan plus a copy.
+    const char* putLiteral(const char* text) {
+        while (*text != '%' && *text != '\0' && length_ < capacity_) out_[length_++] = *text++;
+        return text;
+    }
     void fill(char c, std::size_t n) {
+        if (n == 0) return;
         if (n > room()) n = room();
         std::memset(out_ + length_, c, n);
         length_ += n;
@@ -152,15 +162,30 @@ void putText(Area& area, const Spec& spec, const char* text, std::size_t n) {
     if (spec.left) area.fill(' ', pad);
 }
 
+// The base is a template argument so that the division becomes a multiplication or a shift;
+// a run-time divisor costs more than all the rest of a short message.
+template <unsigned Base, typename Unsigned>
+std::size_t writeDigitsIn(char* end, Unsigned value, const char* digits) {
+    char* p = end;
+    do {
+        *--p = digits[value % Base];
+        value /= Base;
+    } while (value != 0);
+    return static_cast<std::size_t>(end - p);
+}
+
+// Writes the digits backwards from `end`; returns how many.
 template <typename Unsigned>
 std::size_t writeDigits(char* end, Unsigned value, unsigned base, bool upper) {
     const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    char* p = end;
-    do {
-        *--p = digits[value % base];
-        value /= base;
-    } while (value != 0);
-    return static_cast<std::size_t>(end - p);
+    switch (base) {
+        case 8:
+            return writeDigitsIn<8>(end, value, digits);
+        case 16:
+            return writeDigitsIn<16>(end, value, digits);
+        default:
+            return writeDigitsIn<10>(end, value, digits);
+    }
 }
 
 // Lays out prefix (sign or 0x), precision zeros and digits as the C library does: precision
@@ -281,8 +306,8 @@ void putFloat(Area& area, const Spec& spec, char conversion, std::uint32_t bits)
     const double value = single;
     const bool finite = std::isfinite(value);
 
-    // Only flags the C library handles identically for every value go into the conversion;
-    // width is laid out below so that zeros beyond kFloatPrecisionLimit can join in.
+    // The conversion is rebuilt from the flags we know, never taken from the script. Width is
+    // left out and laid out below, so that zeros beyond kFloatPrecisionLimit count towards it.
     char conv[8];
     std::size_t c = 0;
     conv[c++] = '%';
@@ -367,13 +392,10 @@ std::size_t formatScriptMessage(char* area, std::size_t areaSize, const char* fo
     Area out(area, areaSize - 1);
     const char* f = format ? format : "";
 
-    while (*f != '\0' && !out.full()) {
-        const char* percent = std::strchr(f, '%');
-        if (percent == nullptr) {
-            out.put(f, strnlen(f, out.room()));
-            break;
-        }
-        out.put(f, static_cast<std::size_t>(percent - f));
+    for (;;) {
+        f = out.putLiteral(f);
+        if (*f != '%' || out.full()) break;
+        const char* const percent = f;
 
         Spec spec;
         const char* conversion = parseSpec(percent + 1, spec);
