@@ -1,0 +1,925 @@
+// The per-logger settings functions: how every addressing form refuses, and what each family
+// does to a logger once it is found.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "logger/log_constants.h"
+#include "logger/logger.h"
+#include "registry/logger_registry.h"
+#include "registry/script_api.h"
+#include "support/temp_dir.h"
+
+namespace quillet {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace script;
+using test_support::lines;
+
+const std::string kStart = Logger::kStartMarker;
+const std::string kStop = Logger::kStopMarker;
+
+// A path no file can be opened at: its folder does not exist.
+std::string unopenable(const test_support::TempDir& dir, const std::string& name) {
+    return dir.path("missing/" + name);
+}
+
+Logger& loggerWith(int32_t id) {
+    Logger* logger = loggerRegistry().findLoggerById(id);
+    if (!logger) throw std::runtime_error("no logger " + std::to_string(id));
+    return *logger;
+}
+
+int32_t logToId(int32_t id, int32_t level, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int32_t result = vlogById(id, level, format, args);
+    va_end(args);
+    return result;
+}
+
+int32_t note(int32_t id, const char* text) {
+    return logToId(id, LOG_LEVEL_INFO, text);
+}
+
+// Everything the settings functions could change, as one comparable text.
+std::string describeLoggers() {
+    const LoggerRegistry& registry = loggerRegistry();
+    std::ostringstream out;
+    out << "created " << registry.createdCount() << ", active "
+        << (registry.activeLogger() ? registry.activeLogger()->id : 0) << "\n";
+    for (const auto& logger : registry.loggers()) {
+        out << "#" << logger->id << " '" << logger->fileName.c_str() << "' open "
+            << logger->file.isOpen() << " on " << int{logger->enabled} << " buffer "
+            << logger->linesUsed << "/" << logger->bufferLines << " options " << logger->options
+            << " prefix '" << logger->prefix.c_str() << "' base " << logger->baseLevel << "\n";
+    }
+    return out.str();
+}
+
+enum class Form { Active, Id, Name, All };
+
+const char* formName(Form form) {
+    switch (form) {
+        case Form::Active:
+            return "active";
+        case Form::Id:
+            return "ById";
+        case Form::Name:
+            return "ByName";
+        case Form::All:
+            return "All";
+    }
+    return "?";
+}
+
+constexpr Form kFourForms[] = {Form::Active, Form::Id, Form::Name, Form::All};
+constexpr Form kOneLoggerForms[] = {Form::Active, Form::Id, Form::Name};
+
+class Settings : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        deleteEveryLogger();
+        EXPECT_EQ(loggerRegistry().liveCount(), 0);
+    }
+
+    void deleteEveryLogger() {
+        if (deleteLoggerAll() != LOG_SYS_ERROR) return;
+        // A logger left without a file cannot be shut down until it has one again.
+        const std::string rescue = folder.path("rescue.log");
+        for (const auto& logger : loggerRegistry().loggers()) {
+            changeLoggerLogFileById(logger->id, rescue.c_str(), LOG_APPEND);
+        }
+        deleteLoggerAll();
+    }
+
+    int32_t create(const std::string& path, int32_t mode = LOG_OVERWRITE) {
+        const int32_t id = createLogger(path.c_str(), mode);
+        EXPECT_GE(id, LOG_ID_START) << path;
+        return id;
+    }
+
+    // A logger whose file change failed: it has a name but no file.
+    int32_t createFileless(const std::string& tag) {
+        const int32_t id = create(folder.path(tag + "-first.log"));
+        EXPECT_EQ(
+            changeLoggerLogFileById(id, unopenable(folder, tag + ".log").c_str(), LOG_OVERWRITE),
+            LOG_SYS_ERROR);
+        EXPECT_FALSE(loggerWith(id).file.isOpen());
+        return id;
+    }
+
+    test_support::TempDir folder;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Refusals of every function in every form.
+
+enum class World { NoLoggers, NoneActive, Populated };
+enum class IdPick { Zero, MinusOne, PastLast, Deleted, Live };
+enum class NamePick { Empty, Null, Unknown, Live };
+
+// What one call is made with; `bad` picks the family's own argument: 0 acceptable, 1 and up
+// the refused values.
+struct Call {
+    int32_t id;
+    const char* name;
+    int bad;
+};
+
+enum class OwnTests { None, AfterActiveCheck, BeforeActiveCheck };
+
+struct ScriptFunction {
+    const char* name;
+    Form form;
+    OwnTests own;
+    int refusedValues;  // how many refused values of the own argument there are
+    std::function<int32_t(const Call&)> call;
+};
+
+constexpr int32_t kSkip = INT32_MIN;
+constexpr int32_t NF = LOG_NOT_FOUND;
+constexpr int32_t PE = LOG_PARAM_ERROR;
+
+struct Situation {
+    const char* what;
+    World world;
+    bool badOwnArgument;
+    IdPick id;
+    NamePick name;
+    // Expected per form; the active form of a family that tests its own argument first has
+    // an expectation of its own.
+    int32_t active;
+    int32_t activeOwnFirst;
+    int32_t byId;
+    int32_t byName;
+    int32_t all;
+};
+
+constexpr int32_t na = kSkip;
+using W = World;
+using I = IdPick;
+using N = NamePick;
+
+// clang-format off
+constexpr Situation kSituations[] = {
+    // what                                  world          bad    id           name
+    //                                       active activeOwnFirst byId byName all
+    {"no loggers",                           W::NoLoggers,  false, I::Zero,     N::Empty,
+                                             NF,    NF,            NF,  NF,    NF},
+    {"no loggers, bad own argument",         W::NoLoggers,  true,  I::Zero,     N::Empty,
+                                             NF,    PE,            NF,  NF,    NF},
+    {"no active logger",                     W::NoneActive, false, I::Live,     N::Live,
+                                             NF,    NF,            na,  na,    na},
+    {"no active logger, bad own argument",   W::NoneActive, true,  I::Live,     N::Live,
+                                             NF,    PE,            PE,  PE,    PE},
+    {"id 0",                                 W::Populated,  false, I::Zero,     N::Live,
+                                             na,    na,            PE,  na,    na},
+    {"id -1",                                W::Populated,  false, I::MinusOne, N::Live,
+                                             na,    na,            PE,  na,    na},
+    {"id past the last created",             W::Populated,  false, I::PastLast, N::Live,
+                                             na,    na,            PE,  na,    na},
+    {"deleted id",                           W::Populated,  false, I::Deleted,  N::Live,
+                                             na,    na,            NF,  na,    na},
+    {"deleted id, bad own argument",         W::Populated,  true,  I::Deleted,  N::Live,
+                                             na,    na,            PE,  na,    na},
+    {"empty name",                           W::Populated,  false, I::Live,     N::Empty,
+                                             na,    na,            na,  PE,    na},
+    {"null name",                            W::Populated,  false, I::Live,     N::Null,
+                                             na,    na,            na,  PE,    na},
+    {"unknown name",                         W::Populated,  false, I::Live,     N::Unknown,
+                                             na,    na,            na,  NF,    na},
+    {"unknown name, bad own argument",       W::Populated,  true,  I::Live,     N::Unknown,
+                                             na,    na,            na,  PE,    na},
+    {"bad own argument",                     W::Populated,  true,  I::Live,     N::Live,
+                                             PE,    PE,            PE,  PE,    PE},
+};
+// clang-format on
+
+// Text getters answer refusals with the codes' names; anything else is not a refusal.
+constexpr int32_t kNotARefusal = INT32_MAX;
+int32_t codeOf(const char* text) {
+    if (text && std::string(text) == "LOG_NOT_FOUND") return LOG_NOT_FOUND;
+    if (text && std::string(text) == "LOG_PARAM_ERROR") return LOG_PARAM_ERROR;
+    return kNotARefusal;
+}
+
+class SettingsRefusals : public Settings {
+  protected:
+    struct Addresses {
+        int32_t liveId = 0;
+        int32_t deletedId = 0;
+        std::string liveName;
+    };
+
+    Addresses build(World world) {
+        deleteEveryLogger();
+        Addresses at;
+        const std::string a = folder.path("a.log");
+        const std::string b = folder.path("b.log");
+        const std::string c = folder.path("c.log");
+        if (world == World::NoneActive) {
+            at.deletedId = create(a);
+            at.liveId = create(c);
+            at.liveName = c;
+            EXPECT_EQ(deleteLogger(), LOG_OK);  // the active one
+        } else if (world == World::Populated) {
+            at.liveId = create(a);
+            at.liveName = a;
+            at.deletedId = create(b);
+            create(c);
+            EXPECT_EQ(deleteLoggerById(at.deletedId), LOG_OK);
+            // Settings far from the defaults, so that any change shows.
+            setLoggerBufferSizeById(at.liveId, 6);
+            setLoggerOptionsById(at.liveId, LOG_OPT_LEVEL | LOG_OPT_PREFIX);
+            setLoggerPrefixById(at.liveId, "old");
+            setLoggerBaseLevelById(at.liveId, LOG_LEVEL_INFO);
+            note(at.liveId, "buffered");
+        }
+        return at;
+    }
+
+    std::vector<ScriptFunction> functions() const {
+        static const int32_t bufferSizes[] = {9, 0, 21, -1};
+        static const int32_t levels[] = {LOG_LEVEL_FATAL, -1, 6, 9};
+        static const char* const prefixes[] = {"new", "", nullptr};
+        struct FileArgument {
+            const char* name;
+            int32_t mode;
+        };
+        // Shared with the lambdas below, which outlive this call.
+        static std::string moved;
+        moved = folder.path("moved.log");
+        static FileArgument files[5];
+        files[0] = {moved.c_str(), LOG_OVERWRITE};
+        files[1] = {"", LOG_OVERWRITE};
+        files[2] = {nullptr, LOG_APPEND};
+        files[3] = {moved.c_str(), 2};
+        files[4] = {moved.c_str(), -1};
+
+        using O = OwnTests;
+        const auto a = Form::Active;
+        const auto i = Form::Id;
+        const auto n = Form::Name;
+        const auto l = Form::All;
+        const auto none = O::None;
+        const auto after = O::AfterActiveCheck;
+        const auto before = O::BeforeActiveCheck;
+        // Status and options accept every value.
+        static constexpr int32_t status = 0;
+        static constexpr int32_t options = 7;
+        return {
+            {"setLoggerStatus", a, none, 0, [](const Call&) { return setLoggerStatus(status); }},
+            {"setLoggerStatusById", i, none, 0,
+             [](const Call& c) { return setLoggerStatusById(c.id, status); }},
+            {"setLoggerStatusByName", n, none, 0,
+             [](const Call& c) { return setLoggerStatusByName(c.name, status); }},
+            {"setLoggerStatusAll", l, none, 0,
+             [](const Call&) { return setLoggerStatusAll(status); }},
+            {"getLoggerStatus", a, none, 0, [](const Call&) { return getLoggerStatus(); }},
+            {"getLoggerStatusById", i, none, 0,
+             [](const Call& c) { return getLoggerStatusById(c.id); }},
+            {"getLoggerStatusByName", n, none, 0,
+             [](const Call& c) { return getLoggerStatusByName(c.name); }},
+
+            {"setLoggerBufferSize", a, after, 3,
+             [](const Call& c) { return setLoggerBufferSize(bufferSizes[c.bad]); }},
+            {"setLoggerBufferSizeById", i, after, 3,
+             [](const Call& c) { return setLoggerBufferSizeById(c.id, bufferSizes[c.bad]); }},
+            {"setLoggerBufferSizeByName", n, after, 3,
+             [](const Call& c) { return setLoggerBufferSizeByName(c.name, bufferSizes[c.bad]); }},
+            {"setLoggerBufferSizeAll", l, after, 3,
+             [](const Call& c) { return setLoggerBufferSizeAll(bufferSizes[c.bad]); }},
+            {"getLoggerBufferLinesUsed", a, none, 0,
+             [](const Call&) { return getLoggerBufferLinesUsed(); }},
+            {"getLoggerBufferLinesUsedById", i, none, 0,
+             [](const Call& c) { return getLoggerBufferLinesUsedById(c.id); }},
+            {"getLoggerBufferLinesUsedByName", n, none, 0,
+             [](const Call& c) { return getLoggerBufferLinesUsedByName(c.name); }},
+            {"forceLoggerBufferWriteToDisk", a, none, 0,
+             [](const Call&) { return forceLoggerBufferWriteToDisk(); }},
+            {"forceLoggerBufferWriteToDiskById", i, none, 0,
+             [](const Call& c) { return forceLoggerBufferWriteToDiskById(c.id); }},
+            {"forceLoggerBufferWriteToDiskByName", n, none, 0,
+             [](const Call& c) { return forceLoggerBufferWriteToDiskByName(c.name); }},
+            {"forceLoggerBufferWriteToDiskAll", l, none, 0,
+             [](const Call&) { return forceLoggerBufferWriteToDiskAll(); }},
+            {"clearLoggerBuffer", a, none, 0, [](const Call&) { return clearLoggerBuffer(); }},
+            {"clearLoggerBufferById", i, none, 0,
+             [](const Call& c) { return clearLoggerBufferById(c.id); }},
+            {"clearLoggerBufferByName", n, none, 0,
+             [](const Call& c) { return clearLoggerBufferByName(c.name); }},
+            {"clearLoggerBufferAll", l, none, 0,
+             [](const Call&) { return clearLoggerBufferAll(); }},
+            {"getLoggerBufferSize", a, none, 0, [](const Call&) { return getLoggerBufferSize(); }},
+            {"getLoggerBufferSizeById", i, none, 0,
+             [](const Call& c) { return getLoggerBufferSizeById(c.id); }},
+            {"getLoggerBufferSizeByName", n, none, 0,
+             [](const Call& c) { return getLoggerBufferSizeByName(c.name); }},
+
+            {"changeLoggerLogFile", a, after, 4,
+             [](const Call& c) {
+                 return changeLoggerLogFile(files[c.bad].name, files[c.bad].mode);
+             }},
+            {"changeLoggerLogFileById", i, after, 4,
+             [](const Call& c) {
+                 return changeLoggerLogFileById(c.id, files[c.bad].name, files[c.bad].mode);
+             }},
+            {"changeLoggerLogFileByName", n, after, 4,
+             [](const Call& c) {
+                 return changeLoggerLogFileByName(c.name, files[c.bad].name, files[c.bad].mode);
+             }},
+
+            {"setLoggerOptions", a, none, 0, [](const Call&) { return setLoggerOptions(options); }},
+            {"setLoggerOptionsById", i, none, 0,
+             [](const Call& c) { return setLoggerOptionsById(c.id, options); }},
+            {"setLoggerOptionsByName", n, none, 0,
+             [](const Call& c) { return setLoggerOptionsByName(c.name, options); }},
+            {"setLoggerOptionsAll", l, none, 0,
+             [](const Call&) { return setLoggerOptionsAll(options); }},
+
+            {"setLoggerPrefix", a, before, 2,
+             [](const Call& c) { return setLoggerPrefix(prefixes[c.bad]); }},
+            {"setLoggerPrefixById", i, before, 2,
+             [](const Call& c) { return setLoggerPrefixById(c.id, prefixes[c.bad]); }},
+            {"setLoggerPrefixByName", n, before, 2,
+             [](const Call& c) { return setLoggerPrefixByName(c.name, prefixes[c.bad]); }},
+            {"setLoggerPrefixAll", l, before, 2,
+             [](const Call& c) { return setLoggerPrefixAll(prefixes[c.bad]); }},
+            {"getLoggerPrefix", a, none, 0, [](const Call&) { return codeOf(getLoggerPrefix()); }},
+            {"getLoggerPrefixById", i, none, 0,
+             [](const Call& c) { return codeOf(getLoggerPrefixById(c.id)); }},
+            {"getLoggerPrefixByName", n, none, 0,
+             [](const Call& c) { return codeOf(getLoggerPrefixByName(c.name)); }},
+
+            {"setLoggerBaseLevel", a, before, 3,
+             [](const Call& c) { return setLoggerBaseLevel(levels[c.bad]); }},
+            {"setLoggerBaseLevelById", i, before, 3,
+             [](const Call& c) { return setLoggerBaseLevelById(c.id, levels[c.bad]); }},
+            {"setLoggerBaseLevelByName", n, before, 3,
+             [](const Call& c) { return setLoggerBaseLevelByName(c.name, levels[c.bad]); }},
+            {"setLoggerBaseLevelAll", l, before, 3,
+             [](const Call& c) { return setLoggerBaseLevelAll(levels[c.bad]); }},
+            {"getLoggerBaseLevel", a, none, 0, [](const Call&) { return getLoggerBaseLevel(); }},
+            {"getLoggerBaseLevelById", i, none, 0,
+             [](const Call& c) { return getLoggerBaseLevelById(c.id); }},
+            {"getLoggerBaseLevelByName", n, none, 0,
+             [](const Call& c) { return getLoggerBaseLevelByName(c.name); }},
+        };
+    }
+};
+
+int32_t expectedFor(const Situation& s, const ScriptFunction& f) {
+    switch (f.form) {
+        case Form::Active:
+            return f.own == OwnTests::BeforeActiveCheck ? s.activeOwnFirst : s.active;
+        case Form::Id:
+            return s.byId;
+        case Form::Name:
+            return s.byName;
+        case Form::All:
+            return s.all;
+    }
+    return kSkip;
+}
+
+TEST_F(SettingsRefusals, EveryFormRefusesInOrderAndChangesNothing) {
+    const std::vector<ScriptFunction> all = functions();
+    ASSERT_EQ(all.size(), 46u);
+    int checked = 0;
+    for (const Situation& situation : kSituations) {
+        for (const ScriptFunction& function : all) {
+            const int32_t expected = expectedFor(situation, function);
+            if (expected == kSkip) continue;
+            if (situation.badOwnArgument && function.own == OwnTests::None) continue;
+            const int first = situation.badOwnArgument ? 1 : 0;
+            const int last = situation.badOwnArgument ? function.refusedValues : 0;
+            for (int bad = first; bad <= last; ++bad) {
+                SCOPED_TRACE(std::string(function.name) + ", " + situation.what +
+                             ", own argument #" + std::to_string(bad));
+                const Addresses at = build(situation.world);
+                const std::string unknown = folder.path("nobody.log");
+                Call call{0, nullptr, bad};
+                switch (situation.id) {
+                    case IdPick::Zero:
+                        call.id = 0;
+                        break;
+                    case IdPick::MinusOne:
+                        call.id = -1;
+                        break;
+                    case IdPick::PastLast:
+                        call.id = loggerRegistry().createdCount() + 1;
+                        break;
+                    case IdPick::Deleted:
+                        call.id = at.deletedId;
+                        break;
+                    case IdPick::Live:
+                        call.id = at.liveId;
+                        break;
+                }
+                switch (situation.name) {
+                    case NamePick::Empty:
+                        call.name = "";
+                        break;
+                    case NamePick::Null:
+                        call.name = nullptr;
+                        break;
+                    case NamePick::Unknown:
+                        call.name = unknown.c_str();
+                        break;
+                    case NamePick::Live:
+                        call.name = at.liveName.c_str();
+                        break;
+                }
+                const std::string before = describeLoggers();
+                EXPECT_EQ(function.call(call), expected);
+                EXPECT_EQ(describeLoggers(), before);
+                ++checked;
+            }
+        }
+    }
+    // Guards the table against rows that skip everything.
+    EXPECT_GT(checked, 200);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status.
+
+int32_t setStatus(Form form, int32_t id, const char* name, int32_t status) {
+    switch (form) {
+        case Form::Active:
+            return setLoggerStatus(status);
+        case Form::Id:
+            return setLoggerStatusById(id, status);
+        case Form::Name:
+            return setLoggerStatusByName(name, status);
+        case Form::All:
+            return setLoggerStatusAll(status);
+    }
+    return kSkip;
+}
+
+TEST_F(Settings, StatusIsOneByte) {
+    const std::string path = folder.path("status.log");
+    const int32_t id = create(path);
+    struct Case {
+        int32_t set;
+        int32_t stored;
+    };
+    const Case cases[] = {{256, 0}, {2, 2}, {-1, 255}, {0, 0}, {1, 1}};
+    for (Form form : kFourForms) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(formName(form)) + " " + std::to_string(c.set));
+            ASSERT_EQ(setStatus(form, id, path.c_str(), c.set), LOG_OK);
+            EXPECT_EQ(getLoggerStatus(), c.stored);
+            EXPECT_EQ(getLoggerStatusById(id), c.stored);
+            EXPECT_EQ(getLoggerStatusByName(path.c_str()), c.stored);
+            clearLoggerBuffer();
+            EXPECT_EQ(note(id, "hello"), c.stored ? LOG_OK : LOG_NOT_ENABLED);
+            EXPECT_EQ(getLoggerBufferLinesUsed(), c.stored ? 1 : 0);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The line buffer.
+
+int32_t setBufferSize(Form form, int32_t id, const char* name, int32_t lines) {
+    switch (form) {
+        case Form::Active:
+            return setLoggerBufferSize(lines);
+        case Form::Id:
+            return setLoggerBufferSizeById(id, lines);
+        case Form::Name:
+            return setLoggerBufferSizeByName(name, lines);
+        case Form::All:
+            return setLoggerBufferSizeAll(lines);
+    }
+    return kSkip;
+}
+
+int32_t clearBuffer(Form form, int32_t id, const char* name) {
+    switch (form) {
+        case Form::Active:
+            return clearLoggerBuffer();
+        case Form::Id:
+            return clearLoggerBufferById(id);
+        case Form::Name:
+            return clearLoggerBufferByName(name);
+        case Form::All:
+            return clearLoggerBufferAll();
+    }
+    return kSkip;
+}
+
+int32_t forceWrite(Form form, int32_t id, const char* name) {
+    switch (form) {
+        case Form::Active:
+            return forceLoggerBufferWriteToDisk();
+        case Form::Id:
+            return forceLoggerBufferWriteToDiskById(id);
+        case Form::Name:
+            return forceLoggerBufferWriteToDiskByName(name);
+        case Form::All:
+            return forceLoggerBufferWriteToDiskAll();
+    }
+    return kSkip;
+}
+
+TEST_F(Settings, ResizingWritesTheBufferedLinesFirst) {
+    for (Form form : kFourForms) {
+        SCOPED_TRACE(formName(form));
+        const std::string path = folder.path(std::string("resize-") + formName(form) + ".log");
+        const int32_t id = create(path);
+        setLoggerOptionsById(id, LOG_OPT_FLUSH);  // so that written lines are on disk at once
+        note(id, "one");
+        note(id, "two");
+        ASSERT_EQ(getLoggerBufferLinesUsedById(id), 3);
+
+        EXPECT_EQ(setBufferSize(form, id, path.c_str(), 10), LOG_OK);
+        EXPECT_EQ(getLoggerBufferSizeById(id), 10);
+        EXPECT_EQ(getLoggerBufferLinesUsedById(id), 0);
+        EXPECT_EQ(lines(path), (std::vector<std::string>{kStart, "one", "two"}));
+        ASSERT_EQ(deleteLoggerById(id), LOG_OK);
+    }
+}
+
+TEST_F(Settings, ClearingDropsTheBufferedLines) {
+    for (Form form : kFourForms) {
+        SCOPED_TRACE(formName(form));
+        const std::string path = folder.path(std::string("clear-") + formName(form) + ".log");
+        const int32_t id = create(path);
+        note(id, "one");
+        note(id, "two");
+        ASSERT_EQ(getLoggerBufferLinesUsedById(id), 3);
+
+        EXPECT_EQ(clearBuffer(form, id, path.c_str()), LOG_OK);
+        EXPECT_EQ(getLoggerBufferLinesUsedById(id), 0);
+        EXPECT_EQ(getLoggerBufferSizeById(id), LOG_DEFAULT_BUFFER_LINES);
+        ASSERT_EQ(deleteLoggerById(id), LOG_OK);
+        EXPECT_EQ(lines(path), std::vector<std::string>{kStop});
+    }
+}
+
+TEST_F(Settings, BufferSizesOneAndTwentyWork) {
+    const std::string path = folder.path("sizes.log");
+    const int32_t id = create(path);
+    setLoggerOptions(LOG_OPT_FLUSH);
+    for (Form form : kFourForms) {
+        SCOPED_TRACE(formName(form));
+        EXPECT_EQ(setBufferSize(form, id, path.c_str(), 20), LOG_OK);
+        EXPECT_EQ(getLoggerBufferSize(), 20);
+        EXPECT_EQ(setBufferSize(form, id, path.c_str(), 1), LOG_OK);
+        EXPECT_EQ(getLoggerBufferSize(), 1);
+    }
+    // One line: every message is written at once.
+    EXPECT_EQ(note(id, "single"), LOG_OK);
+    EXPECT_EQ(getLoggerBufferLinesUsed(), 0);
+    EXPECT_EQ(lines(path), (std::vector<std::string>{kStart, "single"}));
+
+    // Twenty lines: the twentieth writes them all.
+    ASSERT_EQ(setLoggerBufferSize(20), LOG_OK);
+    for (int n = 1; n < 20; ++n) note(id, "held");
+    EXPECT_EQ(getLoggerBufferLinesUsed(), 19);
+    EXPECT_EQ(lines(path).size(), 2u);
+    EXPECT_EQ(note(id, "twentieth"), LOG_OK);
+    EXPECT_EQ(getLoggerBufferLinesUsed(), 0);
+    EXPECT_EQ(lines(path).size(), 22u);
+    EXPECT_EQ(lines(path).back(), "twentieth");
+}
+
+TEST_F(Settings, ForcedWriteWithoutAFileKeepsTheLines) {
+    for (Form form : kOneLoggerForms) {
+        SCOPED_TRACE(formName(form));
+        const int32_t id = createFileless(formName(form));
+        setActiveLoggerById(id);
+        note(id, "kept one");
+        note(id, "kept two");
+        ASSERT_EQ(getLoggerBufferLinesUsedById(id), 2);
+        const std::string name = getLoggerNameById(id);
+        EXPECT_EQ(forceWrite(form, id, name.c_str()), LOG_SYS_ERROR);
+        EXPECT_EQ(getLoggerBufferLinesUsedById(id), 2);
+    }
+}
+
+TEST_F(Settings, ForcedWriteOfAllStopsAtTheLoggerWithoutAFile) {
+    const std::string first = folder.path("first.log");
+    const int32_t a = create(first);
+    setLoggerOptionsById(a, LOG_OPT_FLUSH);
+    note(a, "from a");
+    const int32_t b = createFileless("b");
+    note(b, "from b");
+    const int32_t c = create(folder.path("third.log"));
+    note(c, "from c");
+
+    EXPECT_EQ(forceLoggerBufferWriteToDiskAll(), LOG_SYS_ERROR);
+    EXPECT_EQ(getLoggerBufferLinesUsedById(a), 0);
+    EXPECT_EQ(lines(first), (std::vector<std::string>{kStart, "from a"}));
+    EXPECT_EQ(getLoggerBufferLinesUsedById(b), 1);
+    EXPECT_EQ(getLoggerBufferLinesUsedById(c), 2);
+}
+
+TEST_F(Settings, ResizingKeepsEverythingWhenTheLinesCannotBeWritten) {
+    for (Form form : kFourForms) {
+        SCOPED_TRACE(formName(form));
+        const int32_t id = createFileless(std::string("resize-") + formName(form));
+        setActiveLoggerById(id);
+        note(id, "one");
+        note(id, "two");
+        const std::string name = getLoggerNameById(id);
+
+        EXPECT_EQ(setBufferSize(form, id, name.c_str(), 10), LOG_SYS_ERROR);
+        EXPECT_EQ(getLoggerBufferSizeById(id), LOG_DEFAULT_BUFFER_LINES);
+        EXPECT_EQ(getLoggerBufferLinesUsedById(id), 2);
+
+        // The lines were kept, not just counted: they reach the next file.
+        const std::string next = folder.path(std::string("after-") + formName(form) + ".log");
+        ASSERT_EQ(changeLoggerLogFileById(id, next.c_str(), LOG_OVERWRITE), LOG_OK);
+        ASSERT_EQ(deleteLoggerById(id), LOG_OK);
+        EXPECT_EQ(lines(next), (std::vector<std::string>{kStart, "one", "two", kStop}));
+    }
+}
+
+TEST_F(Settings, ResizingAnEmptyBufferWorksWithOrWithoutAFile) {
+    for (Form form : kFourForms) {
+        SCOPED_TRACE(formName(form));
+        const int32_t fileless = createFileless(std::string("empty-") + formName(form));
+        setActiveLoggerById(fileless);
+        ASSERT_EQ(getLoggerBufferLinesUsedById(fileless), 0);
+        const std::string name = getLoggerNameById(fileless);
+        EXPECT_EQ(setBufferSize(form, fileless, name.c_str(), 7), LOG_OK);
+        EXPECT_EQ(getLoggerBufferSizeById(fileless), 7);
+        deleteEveryLogger();
+
+        const std::string path = folder.path(std::string("empty-") + formName(form) + ".log");
+        const int32_t id = create(path);
+        clearLoggerBufferById(id);
+        EXPECT_EQ(setBufferSize(form, id, path.c_str(), 7), LOG_OK);
+        EXPECT_EQ(getLoggerBufferSizeById(id), 7);
+        deleteEveryLogger();
+    }
+}
+
+#ifndef _WIN32
+TEST_F(Settings, ResizingKeepsTheBufferWhenTheFileRefusesTheWrite) {
+    // Every write to this device fails once the stream hands its buffer over, which takes a
+    // few long lines.
+    const int32_t id = create("/dev/full", LOG_APPEND);
+    ASSERT_EQ(setLoggerBufferSize(20), LOG_OK);
+    const std::string longLine(2000, 'x');
+    for (int n = 0; n < 6; ++n) note(id, longLine.c_str());
+    ASSERT_EQ(getLoggerBufferLinesUsed(), 6);
+
+    EXPECT_EQ(setLoggerBufferSize(10), LOG_SYS_ERROR);
+    EXPECT_EQ(getLoggerBufferSize(), 20);
+    EXPECT_GT(getLoggerBufferLinesUsed(), 0);
+}
+#endif
+
+TEST_F(Settings, ResizingAllResizesWhatItCanAndReportsTheRest) {
+    const std::string firstPath = folder.path("first.log");
+    const int32_t a = create(firstPath);
+    setLoggerOptionsById(a, LOG_OPT_FLUSH);
+    note(a, "from a");
+    const int32_t b = createFileless("b");
+    note(b, "from b");
+    const int32_t c = create(folder.path("third.log"));
+    note(c, "from c");
+
+    EXPECT_EQ(setLoggerBufferSizeAll(8), LOG_SYS_ERROR);
+    EXPECT_EQ(getLoggerBufferSizeById(a), 8);
+    EXPECT_EQ(getLoggerBufferLinesUsedById(a), 0);
+    EXPECT_EQ(lines(firstPath), (std::vector<std::string>{kStart, "from a"}));
+    EXPECT_EQ(getLoggerBufferSizeById(b), LOG_DEFAULT_BUFFER_LINES);
+    EXPECT_EQ(getLoggerBufferLinesUsedById(b), 1);
+    EXPECT_EQ(getLoggerBufferSizeById(c), 8);
+    EXPECT_EQ(getLoggerBufferLinesUsedById(c), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options, prefix, base level.
+
+TEST_F(Settings, OptionsStoreEveryValue) {
+    const std::string path = folder.path("options.log");
+    const int32_t id = create(path);
+    const int32_t other = create(folder.path("other.log"));
+    const int32_t values[] = {0, LOG_OPT_DATE | LOG_OPT_LEVEL, 64, 12345, -1, INT32_MIN, INT32_MAX};
+    for (int32_t value : values) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(setLoggerOptions(value), LOG_OK);
+        EXPECT_EQ(loggerWith(id).options, value);
+        EXPECT_EQ(setLoggerOptionsById(id, value ^ 1), LOG_OK);
+        EXPECT_EQ(loggerWith(id).options, value ^ 1);
+        EXPECT_EQ(setLoggerOptionsByName(path.c_str(), value), LOG_OK);
+        EXPECT_EQ(loggerWith(id).options, value);
+        EXPECT_EQ(setLoggerOptionsAll(value ^ 2), LOG_OK);
+        EXPECT_EQ(loggerWith(id).options, value ^ 2);
+        EXPECT_EQ(loggerWith(other).options, value ^ 2);
+    }
+}
+
+TEST_F(Settings, PrefixGettersReturnTheText) {
+    const std::string path = folder.path("prefix.log");
+    const int32_t id = create(path);
+    EXPECT_STREQ(getLoggerPrefix(), "");
+    EXPECT_STREQ(getLoggerPrefixById(id), "");
+    EXPECT_STREQ(getLoggerPrefixByName(path.c_str()), "");
+
+    EXPECT_EQ(setLoggerPrefix("one"), LOG_OK);
+    EXPECT_STREQ(getLoggerPrefixById(id), "one");
+    EXPECT_EQ(setLoggerPrefixById(id, "two"), LOG_OK);
+    EXPECT_STREQ(getLoggerPrefixByName(path.c_str()), "two");
+    EXPECT_EQ(setLoggerPrefixByName(path.c_str(), "three"), LOG_OK);
+    EXPECT_STREQ(getLoggerPrefix(), "three");
+    EXPECT_EQ(setLoggerPrefixAll("four"), LOG_OK);
+    EXPECT_STREQ(getLoggerPrefix(), "four");
+}
+
+int32_t setBaseLevel(Form form, int32_t id, const char* name, int32_t level) {
+    switch (form) {
+        case Form::Active:
+            return setLoggerBaseLevel(level);
+        case Form::Id:
+            return setLoggerBaseLevelById(id, level);
+        case Form::Name:
+            return setLoggerBaseLevelByName(name, level);
+        case Form::All:
+            return setLoggerBaseLevelAll(level);
+    }
+    return kSkip;
+}
+
+TEST_F(Settings, BaseLevelZeroRecordsDebugAgain) {
+    const std::string path = folder.path("level.log");
+    const int32_t id = create(path);
+    for (Form form : kFourForms) {
+        SCOPED_TRACE(formName(form));
+        ASSERT_EQ(setLoggerBaseLevel(LOG_LEVEL_ERROR), LOG_OK);
+        ASSERT_EQ(logToId(id, LOG_LEVEL_DEBUG, "hidden"), LOG_LEVEL_IGNORED);
+
+        EXPECT_EQ(setBaseLevel(form, id, path.c_str(), LOG_LEVEL_DEBUG), LOG_OK);
+        EXPECT_EQ(getLoggerBaseLevel(), LOG_LEVEL_DEBUG);
+        EXPECT_EQ(getLoggerBaseLevelById(id), LOG_LEVEL_DEBUG);
+        EXPECT_EQ(getLoggerBaseLevelByName(path.c_str()), LOG_LEVEL_DEBUG);
+        clearLoggerBuffer();
+        EXPECT_EQ(logToId(id, LOG_LEVEL_DEBUG, "shown"), LOG_OK);
+        EXPECT_EQ(getLoggerBufferLinesUsed(), 1);
+    }
+}
+
+TEST_F(Settings, BaseLevelFiveKeepsOnlyTheMarkers) {
+    const std::string path = folder.path("markers.log");
+    const int32_t id = create(path);
+    ASSERT_EQ(setLoggerBaseLevel(kMarkerLevel), LOG_OK);
+    EXPECT_EQ(getLoggerBaseLevel(), kMarkerLevel);
+    for (int32_t level = LOG_LEVEL_DEBUG; level <= LOG_LEVEL_FATAL; ++level) {
+        EXPECT_EQ(logToId(id, level, "refused"), LOG_LEVEL_IGNORED) << level;
+    }
+    EXPECT_EQ(getLoggerBufferLinesUsed(), 1);
+    ASSERT_EQ(deleteLoggerById(id), LOG_OK);
+    EXPECT_EQ(lines(path), (std::vector<std::string>{kStart, kStop}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changing the log file.
+
+int32_t changeFile(Form form, int32_t id, const char* name, const std::string& file, int32_t mode) {
+    switch (form) {
+        case Form::Active:
+            return changeLoggerLogFile(file.c_str(), mode);
+        case Form::Id:
+            return changeLoggerLogFileById(id, file.c_str(), mode);
+        case Form::Name:
+            return changeLoggerLogFileByName(name, file.c_str(), mode);
+        case Form::All:
+            break;
+    }
+    return kSkip;
+}
+
+TEST_F(Settings, UnopenableFileClosesTheOldOneAndStillRenames) {
+    for (Form form : kOneLoggerForms) {
+        SCOPED_TRACE(formName(form));
+        const std::string old = folder.path(std::string("old-") + formName(form) + ".log");
+        const std::string target = unopenable(folder, std::string("new-") + formName(form));
+        const int32_t id = create(old);
+        setActiveLoggerById(id);
+        note(id, "before");
+
+        EXPECT_EQ(changeFile(form, id, old.c_str(), target, LOG_OVERWRITE), LOG_SYS_ERROR);
+        EXPECT_EQ(lines(old), (std::vector<std::string>{kStart, "before", kStop}));
+        EXPECT_STREQ(getActiveLoggerName(), target.c_str());
+        EXPECT_EQ(getLoggerIdByName(target.c_str()), id);
+    }
+}
+
+TEST_F(Settings, AppendingToTheSameFileKeepsItsContent) {
+    for (Form form : kOneLoggerForms) {
+        SCOPED_TRACE(formName(form));
+        const std::string path = folder.path(std::string("same-") + formName(form) + ".log");
+        const int32_t id = create(path);
+        setActiveLoggerById(id);
+        note(id, "old line");
+
+        EXPECT_EQ(changeFile(form, id, path.c_str(), path, LOG_APPEND), LOG_OK);
+        note(id, "new line");
+        ASSERT_EQ(deleteLoggerById(id), LOG_OK);
+        EXPECT_EQ(lines(path),
+                  (std::vector<std::string>{kStart, "old line", kStop, kStart, "new line", kStop}));
+    }
+}
+
+TEST_F(Settings, OverwritingEmptiesTheFile) {
+    for (Form form : kOneLoggerForms) {
+        SCOPED_TRACE(formName(form));
+        const std::string path = folder.path(std::string("over-") + formName(form) + ".log");
+        const int32_t id = create(path);
+        setActiveLoggerById(id);
+        note(id, "old line");
+
+        EXPECT_EQ(changeFile(form, id, path.c_str(), path, LOG_OVERWRITE), LOG_OK);
+        note(id, "new line");
+        ASSERT_EQ(deleteLoggerById(id), LOG_OK);
+        EXPECT_EQ(lines(path), (std::vector<std::string>{kStart, "new line", kStop}));
+    }
+}
+
+TEST_F(Settings, BadModeLeavesTheOldFileOpen) {
+    for (Form form : kOneLoggerForms) {
+        SCOPED_TRACE(formName(form));
+        const std::string path = folder.path(std::string("mode-") + formName(form) + ".log");
+        const std::string other = folder.path(std::string("other-") + formName(form) + ".log");
+        const int32_t id = create(path);
+        setActiveLoggerById(id);
+        note(id, "one");
+
+        for (int32_t mode : {2, -1, 3}) {
+            EXPECT_EQ(changeFile(form, id, path.c_str(), other, mode), LOG_PARAM_ERROR) << mode;
+        }
+        EXPECT_STREQ(getActiveLoggerName(), path.c_str());
+        note(id, "two");
+        ASSERT_EQ(deleteLoggerById(id), LOG_OK);
+        EXPECT_EQ(lines(path), (std::vector<std::string>{kStart, "one", "two", kStop}));
+        EXPECT_FALSE(fs::exists(other));
+    }
+}
+
+TEST_F(Settings, ChangingByNameRenames) {
+    const std::string a = folder.path("a.log");
+    const std::string b = folder.path("b.log");
+    const int32_t id = create(a);
+    ASSERT_EQ(changeLoggerLogFileByName(a.c_str(), b.c_str(), LOG_OVERWRITE), LOG_OK);
+    EXPECT_EQ(getLoggerIdByName(a.c_str()), LOG_NOT_FOUND);
+    EXPECT_EQ(getLoggerIdByName(b.c_str()), id);
+}
+
+// A logger left without a file by a failed change takes the next file it is given, and the
+// lines it buffered meanwhile follow that file's start marker.
+TEST_F(Settings, LoggerWithoutAFileOpensTheNextOne) {
+    for (Form form : kOneLoggerForms) {
+        for (int buffered : {2, 3, 4}) {
+            const std::string tag = std::string(formName(form)) + "-" + std::to_string(buffered);
+            SCOPED_TRACE(tag);
+            const int32_t id = createFileless(tag);
+            setActiveLoggerById(id);
+            setLoggerOptions(LOG_OPT_FLUSH);
+            std::vector<std::string> expected{kStart};
+            for (int n = 1; n <= buffered; ++n) {
+                expected.push_back("line " + std::to_string(n));
+                note(id, expected.back().c_str());
+            }
+            ASSERT_EQ(getLoggerBufferLinesUsed(), buffered);
+
+            // Failing again changes nothing but the name.
+            std::string name = getActiveLoggerName();
+            const std::string again = unopenable(folder, tag + "-again.log");
+            EXPECT_EQ(changeFile(form, id, name.c_str(), again, LOG_OVERWRITE), LOG_SYS_ERROR);
+            EXPECT_EQ(getLoggerBufferLinesUsed(), buffered);
+
+            name = getActiveLoggerName();
+            const std::string path = folder.path(tag + ".log");
+            EXPECT_EQ(changeFile(form, id, name.c_str(), path, LOG_OVERWRITE), LOG_OK);
+            if (buffered + 1 >= LOG_DEFAULT_BUFFER_LINES) {
+                // Marker and lines fill the buffer or more: they are written out at once.
+                EXPECT_EQ(getLoggerBufferLinesUsed(), 0);
+                EXPECT_EQ(lines(path), expected);
+            } else {
+                EXPECT_EQ(getLoggerBufferLinesUsed(), buffered + 1);
+            }
+            EXPECT_EQ(deleteLoggerById(id), LOG_OK);
+            expected.push_back(kStop);
+            EXPECT_EQ(lines(path), expected);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillet
