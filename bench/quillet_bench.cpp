@@ -1,0 +1,430 @@
+// What one message costs: Quillet's script functions called engine-style on the built plugin,
+// next to spdlog writing the same line and to a floor that does the least any logger must
+// (format, decorate, write).
+//
+//   quillet_bench [Google Benchmark flags]     times every case
+//   quillet_bench --count=N --case=NAME         logs N messages through one case and exits
+//                                               (for callgrind: the difference of two counts
+//                                               is N messages without the start-up)
+//   quillet_bench --list                        the case names, one a line
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// spdlog's %l spelt as Quillet tags its lines, so both write the very same text.
+#define SPDLOG_LEVEL_NAMES {"TRACE", "DEBUG", "INFO", "WARN", "ERROR", "FATAL", "OFF"}
+#include <spdlog/logger.h>
+#include <spdlog/sinks/basic_file_sink.h>
+
+#include "logger/log_constants.h"
+#include "plugin_host.h"
+
+namespace {
+
+using quillet::hostsim::callEngineStyle;
+using quillet::hostsim::PluginHost;
+using quillet::hostsim::slot;
+
+constexpr const char* kFormat = "score %d of %s";
+constexpr const char* kName = "bob";
+constexpr const char* kPrefix = "Room1";
+constexpr int32_t kDecorated =
+    quillet::LOG_OPT_DATE | quillet::LOG_OPT_TIME | quillet::LOG_OPT_LEVEL | quillet::LOG_OPT_PREFIX;
+
+// Every case's files are emptied after this many messages (outside the timing), so that a
+// long run does not fill the disk.
+constexpr uint64_t kMessagesPerFileFill = uint64_t{1} << 16;
+
+// The score a message shows: a few digits, as a game's would.
+int32_t score(uint64_t i) { return static_cast<int32_t>(i & 1023); }
+
+PluginHost& plugin() {
+    static PluginHost host;
+    return host;
+}
+
+void* scriptFunction(const char* name) {
+    void* function = plugin().function(name);
+    if (!function) {
+        std::fprintf(stderr, "quillet_bench: the plugin registers no %s\n", name);
+        std::exit(1);
+    }
+    return function;
+}
+
+int32_t call(const char* name, std::initializer_list<intptr_t> args) {
+    return plugin().call(name, args).asInt();
+}
+
+void emptyFile(const std::string& path) {
+    if (truncate(path.c_str(), 0) != 0) std::perror(path.c_str());
+}
+
+// Reads only the file's end, so that what a count run costs does not grow with the file.
+std::string lastLine(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in.tellg();
+    in.seekg(size > 4096 ? size - 4096 : 0);
+    std::string line;
+    std::string last;
+    while (std::getline(in, line)) last = line;
+    return last;
+}
+
+// `loggers` Quillet loggers, decorated as `options` asks, each with a buffer of `bufferLines`
+// lines and its own file. The first one created is the active one.
+class QuilletLoggers {
+public:
+    QuilletLoggers(int loggers, int32_t options, int32_t bufferLines) : options_(options) {
+        call("deleteLoggerAll", {});
+        for (int i = 0; i < loggers; ++i) {
+            // Short names, as a game gives them: the name lookups compare them.
+            names_.push_back("quillet-" + std::to_string(i) + ".log");
+            const int32_t id = call("createLogger", {slot(names_.back().c_str()),
+                                                     slot(quillet::LOG_OVERWRITE)});
+            if (id < quillet::LOG_ID_START) {
+                std::fprintf(stderr, "quillet_bench: createLogger gave %d\n", id);
+                std::exit(1);
+            }
+            ids_.push_back(id);
+            call("setLoggerOptionsById", {slot(id), slot(options)});
+            call("setLoggerPrefixById", {slot(id), slot(kPrefix)});
+            call("setLoggerBufferSizeById", {slot(id), slot(bufferLines)});
+        }
+    }
+    ~QuilletLoggers() { call("deleteLoggerAll", {}); }
+    QuilletLoggers(const QuilletLoggers&) = delete;
+    QuilletLoggers& operator=(const QuilletLoggers&) = delete;
+
+    void emptyFiles() const {
+        for (const auto& name : names_) emptyFile(name);
+    }
+    std::string lastLine() {
+        // Written out and handed to the system, as the flush option does it.
+        call("setLoggerOptionsAll", {slot(options_ | quillet::LOG_OPT_FLUSH)});
+        call("forceLoggerBufferWriteToDiskAll", {});
+        return ::lastLine(names_.back());
+    }
+
+    // The lookups walk the loggers in creation order: the last one is the one found last.
+    int32_t lastId() const { return ids_.back(); }
+    const char* lastName() const { return names_.back().c_str(); }
+
+private:
+    int32_t options_;
+    std::vector<std::string> names_;
+    std::vector<int32_t> ids_;
+};
+
+// log(LOG_LEVEL_WARN, "score %d of %s", i, "bob") on the active logger.
+class QuilletLog : public QuilletLoggers {
+public:
+    QuilletLog(int32_t options, int32_t bufferLines)
+        : QuilletLoggers(1, options, bufferLines), log_(scriptFunction("log")) {}
+    void log(uint64_t i) {
+        const intptr_t args[] = {slot(quillet::LOG_LEVEL_WARN), slot(kFormat), slot(score(i)),
+                                 slot(kName)};
+        benchmark::DoNotOptimize(callEngineStyle(log_, args, 4));
+    }
+
+private:
+    void* log_;
+};
+
+// logById(id, ...) on the last of `loggers` loggers.
+class QuilletLogById : public QuilletLoggers {
+public:
+    explicit QuilletLogById(int loggers)
+        : QuilletLoggers(loggers, kDecorated, 4), log_(scriptFunction("logById")) {}
+    void log(uint64_t i) {
+        const intptr_t args[] = {slot(lastId()), slot(quillet::LOG_LEVEL_WARN), slot(kFormat),
+                                 slot(score(i)), slot(kName)};
+        benchmark::DoNotOptimize(callEngineStyle(log_, args, 5));
+    }
+
+private:
+    void* log_;
+};
+
+// logByName(name, ...) on the last of `loggers` loggers.
+class QuilletLogByName : public QuilletLoggers {
+public:
+    explicit QuilletLogByName(int loggers)
+        : QuilletLoggers(loggers, kDecorated, 4), log_(scriptFunction("logByName")) {}
+    void log(uint64_t i) {
+        const intptr_t args[] = {slot(lastName()), slot(quillet::LOG_LEVEL_WARN), slot(kFormat),
+                                 slot(score(i)), slot(kName)};
+        benchmark::DoNotOptimize(callEngineStyle(log_, args, 5));
+    }
+
+private:
+    void* log_;
+};
+
+// logAll(...) over `loggers` loggers: one call writes a line to each.
+class QuilletLogAll : public QuilletLoggers {
+public:
+    explicit QuilletLogAll(int loggers)
+        : QuilletLoggers(loggers, kDecorated, 4), log_(scriptFunction("logAll")) {}
+    void log(uint64_t i) {
+        const intptr_t args[] = {slot(quillet::LOG_LEVEL_WARN), slot(kFormat), slot(score(i)),
+                                 slot(kName)};
+        benchmark::DoNotOptimize(callEngineStyle(log_, args, 4));
+    }
+
+private:
+    void* log_;
+};
+
+// spdlog's synchronous single-threaded file sink, its pattern giving the same decorated line.
+class Spdlog {
+public:
+    explicit Spdlog(bool decorated) {
+        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_st>(path_, true);
+        logger_ = std::make_shared<spdlog::logger>(kPrefix, std::move(sink));
+        logger_->set_pattern(decorated ? "[ %Y.%m.%d %H.%M.%S ] %l %n %v" : "%v");
+        logger_->set_level(spdlog::level::trace);
+        logger_->flush_on(spdlog::level::off);
+    }
+    void log(uint64_t i) { logger_->warn("score {} of {}", score(i), kName); }
+    void emptyFiles() const { emptyFile(path_); }
+    std::string lastLine() {
+        logger_->flush();
+        return ::lastLine(path_);
+    }
+
+private:
+    std::string path_ = "spdlog.log";
+    std::shared_ptr<spdlog::logger> logger_;
+};
+
+// The least a logger must do: the C library formats, a fixed decoration is copied in front,
+// and four lines go to the file in one write.
+class Floor {
+public:
+    explicit Floor(bool decorated)
+        : decoration_(decorated ? "[ 2003.05.17 09.04.59 ] WARN Room1 " : ""),
+          decorationLength_(std::strlen(decoration_)),
+          file_(std::fopen(path_.c_str(), "w")) {
+        if (!file_) {
+            std::perror(path_.c_str());
+            std::exit(1);
+        }
+    }
+    ~Floor() { std::fclose(file_); }
+    Floor(const Floor&) = delete;
+    Floor& operator=(const Floor&) = delete;
+
+    void log(uint64_t i) { message(kFormat, score(i), kName); }
+    void emptyFiles() const { emptyFile(path_); }
+    std::string lastLine() {
+        std::fflush(file_);
+        return ::lastLine(path_);
+    }
+
+private:
+    static constexpr int kLines = 4;
+    static constexpr std::size_t kLineSize = 2048 + 64;
+
+    // Out of line and variadic, as a logging call is.
+    __attribute__((noinline)) void message(const char* format, ...) {
+        char* line = batch_ + used_;
+        std::memcpy(line, decoration_, decorationLength_);
+        std::va_list args;
+        va_start(args, format);
+        const int n = std::vsnprintf(line + decorationLength_, kLineSize - decorationLength_ - 1,
+                                     format, args);
+        va_end(args);
+        std::size_t length = decorationLength_ + (n < 0 ? 0 : static_cast<std::size_t>(n));
+        if (length > kLineSize - 2) length = kLineSize - 2;
+        line[length] = '\n';
+        used_ += length + 1;
+        if (++lines_ == kLines) {
+            std::fwrite(batch_, 1, used_, file_);
+            used_ = 0;
+            lines_ = 0;
+        }
+    }
+
+    std::string path_ = "floor.log";
+    const char* decoration_;
+    std::size_t decorationLength_;
+    std::FILE* file_;
+    std::size_t used_ = 0;
+    int lines_ = 0;
+    char batch_[kLines * kLineSize];
+};
+
+template <class Case>
+void timeMessages(benchmark::State& state, Case& c) {
+    uint64_t i = 0;
+    for (auto _ : state) {
+        c.log(i);
+        if (++i % kMessagesPerFileFill == 0) {
+            state.PauseTiming();
+            c.emptyFiles();
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+template <class Case>
+std::string countMessages(uint64_t count, Case& c) {
+    for (uint64_t i = 0; i < count;) {
+        c.log(i);
+        if (++i % kMessagesPerFileFill == 0) c.emptyFiles();
+    }
+    return c.lastLine();
+}
+
+struct BenchCase {
+    std::string name;
+    std::function<void(benchmark::State&)> time;
+    // Logs N messages and answers the last line written.
+    std::function<std::string(uint64_t)> count;
+};
+
+std::vector<BenchCase>& benchCases() {
+    static std::vector<BenchCase> cases;
+    return cases;
+}
+
+template <class Case, class... Args>
+void addCase(const std::string& name, Args... args) {
+    benchCases().push_back({name,
+                            [=](benchmark::State& state) {
+                                Case c(args...);
+                                timeMessages(state, c);
+                            },
+                            [=](uint64_t count) {
+                                Case c(args...);
+                                return countMessages(count, c);
+                            }});
+}
+
+void addCases() {
+    addCase<Floor>("floor", true);
+    addCase<Floor>("floor/bare", false);
+    addCase<Spdlog>("spdlog", true);
+    addCase<Spdlog>("spdlog/bare", false);
+    addCase<QuilletLog>("quillet/decorated/4", kDecorated, 4);
+    addCase<QuilletLog>("quillet/decorated/20", kDecorated, 20);
+    addCase<QuilletLog>("quillet/bare/4", quillet::LOG_OPT_NONE, 4);
+    addCase<QuilletLog>("quillet/bare/20", quillet::LOG_OPT_NONE, 20);
+    for (int loggers : {1, 10, 100}) {
+        addCase<QuilletLogById>("quillet/logById/" + std::to_string(loggers), loggers);
+    }
+    for (int loggers : {1, 10, 100}) {
+        addCase<QuilletLogByName>("quillet/logByName/" + std::to_string(loggers), loggers);
+    }
+    addCase<QuilletLogAll>("quillet/logAll/10", 10);
+}
+
+// A private folder in the temp folder, the working directory while the cases run.
+class WorkFolder {
+public:
+    WorkFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quillet-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()) || chdir(pattern.c_str()) != 0) {
+            std::perror("quillet_bench: temp folder");
+            std::exit(1);
+        }
+        root_ = pattern;
+    }
+    ~WorkFolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+        std::filesystem::remove_all(root_, ignored);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+
+private:
+    std::string root_;
+};
+
+bool startPlugin() {
+    std::string error;
+    if (!plugin().start(quillet::hostsim::defaultPluginPath(), error)) {
+        std::fprintf(stderr, "quillet_bench: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+int countMode(uint64_t count, const std::string& name) {
+    for (const auto& c : benchCases()) {
+        if (c.name != name) continue;
+        WorkFolder folder;
+        if (!startPlugin()) return 1;
+        std::printf("%s\n", c.count(count).c_str());
+        plugin().stop();
+        return 0;
+    }
+    std::fprintf(stderr, "quillet_bench: no case %s (--list shows them)\n", name.c_str());
+    return 2;
+}
+
+bool takeOption(const char* arg, const char* option, std::string& value) {
+    const std::size_t n = std::strlen(option);
+    if (std::strncmp(arg, option, n) != 0 || arg[n] != '=') return false;
+    value = arg + n + 1;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    addCases();
+
+    std::string count;
+    std::string caseName;
+    bool list = false;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && takeOption(argv[i], "--count", count)) continue;
+        if (i > 0 && takeOption(argv[i], "--case", caseName)) continue;
+        if (i > 0 && std::strcmp(argv[i], "--list") == 0) {
+            list = true;
+            continue;
+        }
+        rest.push_back(argv[i]);
+    }
+    if (list) {
+        for (const auto& c : benchCases()) std::printf("%s\n", c.name.c_str());
+        return 0;
+    }
+    if (!count.empty() || !caseName.empty()) {
+        char* end = nullptr;
+        const unsigned long long n = std::strtoull(count.c_str(), &end, 10);
+        if (count.empty() || *end != '\0' || caseName.empty()) {
+            std::fprintf(stderr, "usage: quillet_bench --count=N --case=NAME\n");
+            return 2;
+        }
+        return countMode(n, caseName);
+    }
+
+    int benchArgc = static_cast<int>(rest.size());
+    benchmark::Initialize(&benchArgc, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(benchArgc, rest.data())) return 2;
+    WorkFolder folder;
+    if (!startPlugin()) return 1;
+    for (const auto& c : benchCases()) benchmark::RegisterBenchmark(c.name.c_str(), c.time);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    plugin().stop();
+    return 0;
+}
