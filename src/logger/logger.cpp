@@ -15,6 +15,13 @@ int32_t nextLoggerId = LOG_ID_START;
 
 bool isEmpty(const char* text) { return text == nullptr || *text == '\0'; }
 
+constexpr std::size_t levelNameLength(int level) {
+    return std::char_traits<char>::length(Logger::levelNames[level]);
+}
+constexpr std::size_t kLevelNameLengths[] = {levelNameLength(0), levelNameLength(1),
+                                             levelNameLength(2), levelNameLength(3),
+                                             levelNameLength(4)};
+
 }  // namespace
 
 int32_t takeLoggerId() { return nextLoggerId++; }
@@ -108,6 +115,11 @@ int32_t Logger::shutdownLogger() {
 }
 
 int32_t Logger::addMessage(int32_t level, const char* text) {
+    if (!text) text = "";
+    return addMessage(level, text, std::strlen(text));
+}
+
+int32_t Logger::addMessage(int32_t level, const char* text, std::size_t length) {
     if (!enabled) return LOG_NOT_ENABLED;
     if (!lines) return LOG_SYS_ERROR;
     if (level < baseLevel || level > kMarkerLevel) return LOG_LEVEL_IGNORED;
@@ -119,40 +131,47 @@ int32_t Logger::addMessage(int32_t level, const char* text) {
         flushLines();
         if (linesUsed == bufferLines) return LOG_SYS_ERROR;
     }
-    if (!text) text = "";
     std::string& line = lines[linesUsed];
     if (decorated) {
-        composeLine(line, level, text);
+        composeLine(line, level, text, length);
     } else {
-        line.assign(text);
+        line.assign(text, length);
     }
     if (++linesUsed == bufferLines) return flushLines();
     return LOG_OK;
 }
 
-void Logger::composeLine(std::string& line, int32_t level, const char* text) const {
-    line.clear();
-    bool partAppended = false;
-    auto separate = [&] {
-        if (partAppended) line += ' ';
-        partAppended = true;
+void Logger::composeLine(std::string& line, int32_t level, const char* text,
+                         std::size_t length) const {
+    // The decorations in their order, each followed by one space; then the text.
+    struct Part {
+        const char* text;
+        std::size_t length;
     };
+    Part parts[3];
+    int partCount = 0;
     if (options & (LOG_OPT_DATE | LOG_OPT_TIME)) {
         const StampText stamp = currentStamp(options);
-        separate();
-        line.append(stamp.text, stamp.length);
+        parts[partCount++] = {stamp.text, stamp.length};
     }
     // A marker-level message from a script has no tag to show.
     if ((options & LOG_OPT_LEVEL) && level >= LOG_LEVEL_DEBUG && level < kMarkerLevel) {
-        separate();
-        line += levelNames[level];
+        parts[partCount++] = {levelNames[level], kLevelNameLengths[level]};
     }
-    if (options & LOG_OPT_PREFIX) {
-        separate();
-        line.append(prefix.c_str(), prefix.size());
+    if (options & LOG_OPT_PREFIX) parts[partCount++] = {prefix.c_str(), prefix.size()};
+
+    std::size_t total = length;
+    for (int i = 0; i < partCount; ++i) total += parts[i].length + 1;
+    // The line is written in place at its final length: a buffered string keeps its capacity,
+    // so once lines this long have been stored, composing one allocates nothing.
+    line.resize(total);
+    char* out = &line[0];
+    for (int i = 0; i < partCount; ++i) {
+        std::memcpy(out, parts[i].text, parts[i].length);
+        out += parts[i].length;
+        *out++ = ' ';
     }
-    if (partAppended) line += ' ';
-    line += text;
+    std::memcpy(out, text, length);
 }
 
 int32_t Logger::addMarker(const char* marker) {

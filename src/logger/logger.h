@@ -2,6 +2,7 @@
 // decide which messages are recorded and how each line is decorated.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,6 +49,8 @@ public:
     // Decorates `text` as the options ask and buffers it; writes the buffer out when the line
     // fills it. `text` is finished text: nothing in it is interpreted.
     int32_t addMessage(int32_t level, const char* text);
+    // The same for a text (not null) whose length the caller already knows.
+    int32_t addMessage(int32_t level, const char* text, std::size_t length);
 
     ScriptText fileName;
     LogFile file;
@@ -64,7 +67,8 @@ public:
 private:
     int32_t addMarker(const char* marker);
     void storeStartMarker();
-    void composeLine(std::string& line, int32_t level, const char* text) const;
+    void composeLine(std::string& line, int32_t level, const char* text,
+                     std::size_t length) const;
 };
 
 // Ids are handed out from one process-wide counter, nextLoggerId, which starts at

@@ -15,15 +15,11 @@ char logByIdArea[kMessageAreaSize];
 char logByNameArea[kMessageAreaSize];
 char logAllArea[kMessageAreaSize];
 
-const char* formatInto(char* area, const char* format, std::va_list args) {
-    formatScriptMessage(area, kMessageAreaSize, format, args);
-    return area;
-}
-
 int32_t addTo(const Target& target, int32_t level, char* area, const char* format,
               std::va_list args) {
     if (!target.logger) return target.refusal;
-    return target.logger->addMessage(level, formatInto(area, format, args));
+    const std::size_t length = formatScriptMessage(area, kMessageAreaSize, format, args);
+    return target.logger->addMessage(level, area, length);
 }
 
 }  // namespace
@@ -47,8 +43,10 @@ int32_t vlogAll(int32_t level, const char* format, std::va_list args) {
     if (checked != LOG_OK) return checked;
     // Every logger applies its own status, level filter and decorations; none of their
     // refusals is the caller's business here.
-    const char* text = formatInto(logAllArea, format, args);
-    for (const auto& logger : loggerRegistry().loggers()) logger->addMessage(level, text);
+    const std::size_t length = formatScriptMessage(logAllArea, kMessageAreaSize, format, args);
+    for (const auto& logger : loggerRegistry().loggers()) {
+        logger->addMessage(level, logAllArea, length);
+    }
     return LOG_OK;
 }
 
