@@ -12,6 +12,20 @@ constexpr std::size_t kLineEndBytes = 2;  // text mode writes CR LF
 constexpr std::size_t kLineEndBytes = 1;
 #endif
 
+// The stream is this logger's alone, and the engine calls the plugin from its one script
+// thread: locking the stream for every line buys nothing and costs a good part of the write.
+#ifdef __GLIBC__
+bool putText(const char* text, std::size_t length, std::FILE* stream) {
+    return fwrite_unlocked(text, 1, length, stream) == length;
+}
+bool putLineEnd(std::FILE* stream) { return putc_unlocked('\n', stream) != EOF; }
+#else
+bool putText(const char* text, std::size_t length, std::FILE* stream) {
+    return std::fwrite(text, 1, length, stream) == length;
+}
+bool putLineEnd(std::FILE* stream) { return std::fputc('\n', stream) != EOF; }
+#endif
+
 }  // namespace
 
 bool LogFile::open(const char* path, int32_t mode) {
@@ -35,8 +49,8 @@ bool LogFile::writeLine(const char* text, std::size_t length) {
         pending_ = 0;
         if (std::fflush(stream_) != 0) return false;
     }
-    if (length > 0 && std::fwrite(text, 1, length, stream_) != length) return false;
-    if (std::fputc('\n', stream_) == EOF) return false;
+    if (length > 0 && !putText(text, length, stream_)) return false;
+    if (!putLineEnd(stream_)) return false;
     pending_ += bytes;
     if (pending_ >= kStreamBufferSize) {
         // A line longer than the buffer went out in pieces; start the next one clean.
