@@ -1,0 +1,102 @@
+// The built plugin, reached only as the hosts reach it: loaded with dlopen (LoadLibrary) and
+// called through its exported entry points and the addresses it registers. Each test loads
+// it afresh and unloads it at the end, so no state leaks from one test to the next.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plugin_host.h"
+#include "support/temp_dir.h"
+
+namespace quillet::host_test {
+
+using hostsim::EngineResult;
+using hostsim::slot;
+
+constexpr bool kWidePointers = sizeof(intptr_t) == 8;
+
+// Calls the function `engine` has registered under `name`, engine-style.
+inline EngineResult callRegistered(const hostsim::FakeEngine& engine, const std::string& name,
+                                   const std::vector<intptr_t>& args) {
+    for (const auto& [registered, address] : engine.registrations) {
+        if (registered == name)
+            return {hostsim::callEngineStyle(address, args.data(), args.size())};
+    }
+    ADD_FAILURE() << "no script function " << name << " is registered";
+    return {0};
+}
+
+// An int result must reach the engine zero-extended, or a 64-bit engine takes it for a text.
+inline void expectInt(const EngineResult& result, int32_t expected, const std::string& what) {
+    const intptr_t engineForm = static_cast<intptr_t>(static_cast<uint32_t>(expected));
+    EXPECT_EQ(result.raw, engineForm) << what << ": expected " << expected << ", got raw 0x"
+                                      << std::hex << static_cast<uint64_t>(result.raw);
+    EXPECT_FALSE(result.isText()) << what;
+}
+
+// A text result must lie where a 64-bit engine recognises a text: at 4 GiB or above.
+inline void expectText(const EngineResult& result, const std::string& expected,
+                       const std::string& what) {
+    if (kWidePointers) {
+        ASSERT_TRUE(result.isText())
+            << what << ": raw 0x" << std::hex << static_cast<uint64_t>(result.raw)
+            << " would be read as a number";
+    }
+    ASSERT_NE(result.asText(), nullptr) << what;
+    EXPECT_STREQ(result.asText(), expected.c_str()) << what;
+}
+
+// The library loaded, nothing started yet.
+class LibraryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(library.load(hostsim::defaultPluginPath(), error)) << error;
+    }
+
+    template <class Function>
+    Function* entry(const char* name) const {
+        void* address = library.symbol(name);
+        EXPECT_NE(address, nullptr) << name << " is not exported";
+        return reinterpret_cast<Function*>(address);
+    }
+
+    hostsim::PluginLibrary library;
+};
+
+// The plugin started by both hosts, working in a private folder so that loggers can have
+// short relative names.
+class PluginTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(dir.root());
+        std::string error;
+        ASSERT_TRUE(host.start(hostsim::defaultPluginPath(), error)) << error;
+    }
+    void TearDown() override {
+        host.library.unload();  // closes the loggers still live, as the engine's quit does
+        std::filesystem::current_path(previousFolder);
+    }
+
+    EngineResult call(const std::string& name, const std::vector<intptr_t>& args = {}) const {
+        return callRegistered(host.engine, name, args);
+    }
+    int32_t create(const char* name) {
+        const int32_t id = call("createLogger", {slot(name), slot(0)}).asInt();
+        EXPECT_GT(id, 0) << name;
+        return id;
+    }
+
+    test_support::TempDir dir;  // declared first: the plugin is unloaded before it goes
+    hostsim::PluginHost host;
+    std::filesystem::path previousFolder;
+};
+
+}  // namespace quillet::host_test

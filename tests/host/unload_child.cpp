@@ -1,0 +1,75 @@
+// Run by unload_test: loads the plugin as the engine does, leaves three loggers live in the
+// folder given, and then ends the way the first argument says:
+//   dlclose  unloads the library, as the engine does at every quit, then returns
+//   exit     calls exit(0) with the library still loaded
+//   return   returns from main with the library still loaded
+// Exit code 0 when it got that far; other codes name what went wrong before.
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "plugin_host.h"
+
+namespace {
+
+using quillet::hostsim::PluginHost;
+using quillet::hostsim::slot;
+
+enum ExitCode { kDone = 0, kUsage = 2, kNoPlugin = 3, kSetUpFailed = 4, kStillLoaded = 5 };
+
+// Never deleted: only the mode decides how the library goes. Held here rather than on the
+// stack so that leak checkers still see it after main returns.
+PluginHost* host = nullptr;
+
+[[noreturn]] void exitWithLibraryLoaded() {
+    std::exit(kDone);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) return kUsage;
+    const std::string mode = argv[1];
+    const std::string dir = argv[2];
+
+    host = new PluginHost;
+    std::string error;
+    if (!host->start(quillet::hostsim::defaultPluginPath(), error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kNoPlugin;
+    }
+    auto call = [](const char* name, std::initializer_list<intptr_t> args) {
+        return host->call(name, args).asInt();
+    };
+    const std::string buffered = dir + "/buffered.log";
+    const std::string disabled = dir + "/disabled.log";
+    const std::string written = dir + "/written.log";
+
+    // Buffers of 4 lines, the start marker being the first.
+    const int32_t b = call("createLogger", {slot(buffered.c_str()), 0});
+    const int32_t d = call("createLogger", {slot(disabled.c_str()), 0});
+    const int32_t w = call("createLogger", {slot(written.c_str()), 0});
+    bool ok = b > 0 && d > 0 && w > 0;
+    for (const char* text : {"one", "two"}) ok &= call("logById", {b, 1, slot(text)}) == 0;
+    ok &= call("logById", {d, 1, slot("kept")}) == 0;
+    ok &= call("setLoggerStatusById", {d, 0}) == 0;
+    ok &= call("logById", {d, 1, slot("dropped")}) == -5;
+    for (const char* text : {"a", "b", "c"}) ok &= call("logById", {w, 1, slot(text)}) == 0;
+    ok &= call("getLoggerBufferLinesUsedById", {b}) == 3;
+    ok &= call("getLoggerBufferLinesUsedById", {d}) == 2;
+    ok &= call("getLoggerBufferLinesUsedById", {w}) == 0;
+    if (!ok) return kSetUpFailed;
+
+    if (mode == "dlclose") {
+        host->library.unload();
+        // Still mapped would mean the engine's next start finds the old loggers.
+        const std::string path = quillet::hostsim::defaultPluginPath();
+        if (dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD)) return kStillLoaded;
+        return kDone;
+    }
+    if (mode == "exit") exitWithLibraryLoaded();
+    if (mode == "return") return kDone;
+    return kUsage;
+}
