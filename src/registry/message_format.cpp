@@ -397,6 +397,20 @@ std::size_t formatScriptMessage(char* area, std::size_t areaSize, const char* fo
         if (*f != '%' || out.full()) break;
         const char* const percent = f;
 
+        // A bare %d or %s is nearly every conversion a game logs. Its specification is the
+        // default one, so it goes straight to the conversion: parsing it and the dispatch
+        // below cost more than the conversion itself. Same text as the general path.
+        if (percent[1] == 'd' || percent[1] == 's') {
+            const std::intptr_t slot = va_arg(slots, std::intptr_t);
+            if (percent[1] == 'd') {
+                putInteger(out, Spec{}, 'd', low32(slot));
+            } else {
+                putString(out, Spec{}, slot);
+            }
+            f = percent + 2;
+            continue;
+        }
+
         Spec spec;
         const char* conversion = parseSpec(percent + 1, spec);
         const auto specLength = static_cast<std::size_t>(conversion - percent);
