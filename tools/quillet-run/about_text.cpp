@@ -1,0 +1,76 @@
+#include "about_text.h"
+
+#include <cstdio>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace quillet::run {
+
+namespace {
+
+using Properties = void (*)(void*);
+
+// What `properties` writes to stderr while it runs.
+std::string captureStderr(Properties properties) {
+#ifdef _WIN32
+    properties(nullptr);  // a message box: nothing to capture
+    return "";
+#else
+    std::FILE* capture = std::tmpfile();
+    if (!capture) {
+        properties(nullptr);
+        return "";
+    }
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    dup2(fileno(capture), STDERR_FILENO);
+    properties(nullptr);
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+
+    std::string text;
+    std::rewind(capture);
+    char buffer[512];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, capture)) > 0;) {
+        text.append(buffer, n);
+    }
+    std::fclose(capture);
+    return text;
+#endif
+}
+
+// A message box breaks lines at CR, LF and CR LF alike; the blanks that pad its layout at
+// the ends of lines mean nothing on a terminal.
+std::string asTerminalLines(const std::string& text) {
+    std::string result;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') {
+            line += c;
+            continue;
+        }
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        const auto end = line.find_last_not_of(" \t");
+        result += (end == std::string::npos ? "" : line.substr(0, end + 1)) + "\n";
+        line.clear();
+    }
+    const auto end = line.find_last_not_of(" \t");
+    if (end != std::string::npos) result += line.substr(0, end + 1) + "\n";
+    return result;
+}
+
+}  // namespace
+
+bool aboutText(const hostsim::PluginHost& host, std::string& text) {
+    const auto properties =
+        reinterpret_cast<Properties>(host.library.symbol("AGS_EditorProperties"));
+    if (!properties) return false;
+    text = asTerminalLines(captureStderr(properties));
+    return true;
+}
+
+}  // namespace quillet::run

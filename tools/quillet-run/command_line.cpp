@@ -1,0 +1,54 @@
+#include "command_line.h"
+
+namespace quillet::run {
+
+const char* const kUsage =
+    "usage: quillet-run [--plugin PATH] [--show-logs] SCRIPT   run SCRIPT's calls ('-': stdin)\n"
+    "       quillet-run [--plugin PATH] --header [FILE]        the plugin's script header\n"
+    "       quillet-run [--plugin PATH] --about                the plugin's About text\n"
+    "  --plugin PATH  the plugin library (default: $QUILLET_PLUGIN, else the one built)\n"
+    "  --show-logs    after the run, print every log file the script named\n";
+
+bool parseCommandLine(int argc, char** argv, Options& options, std::string& error) {
+    bool haveScript = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--plugin") {
+            if (i + 1 >= argc) {
+                error = "--plugin needs a path";
+                return false;
+            }
+            options.pluginPath = argv[++i];
+        } else if (argument == "--show-logs") {
+            options.showLogs = true;
+        } else if (argument == "--header") {
+            options.mode = Options::Mode::Header;
+            if (i + 1 < argc && argv[i + 1][0] != '-') options.headerFile = argv[++i];
+        } else if (argument == "--about") {
+            options.mode = Options::Mode::About;
+        } else if (argument == "-h" || argument == "--help") {
+            options.mode = Options::Mode::Help;
+            return true;
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            error = "unknown option " + argument;
+            return false;
+        } else if (haveScript) {
+            error = "one script at a time";
+            return false;
+        } else {
+            options.script = argument;
+            haveScript = true;
+        }
+    }
+    if (options.mode == Options::Mode::Script && !haveScript) {
+        error = "no script given";
+        return false;
+    }
+    if (options.mode != Options::Mode::Script && (haveScript || options.showLogs)) {
+        error = "--header and --about run no script";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace quillet::run
