@@ -1,0 +1,142 @@
+// quillet-run as a program: the header it writes is the one the plugin registers, byte for
+// byte; it reads every declaration of that header; the About text reaches stdout; and
+// libraries that are no plugin are refused. The examples and the bad scripts have their own
+// drivers (run_example.sh, check_bad_scripts.sh).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "header_declarations.h"
+#include "plugin_host.h"
+
+namespace quillet::run {
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// A file of this test's own in the working folder: CTest runs the tests side by side.
+std::string testFile(const std::string& name) {
+    return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "." +
+           name;
+}
+
+// Runs quillet-run with `arguments` (shell words), in the test's working folder.
+Outcome runTool(const std::string& arguments) {
+    const std::string out = testFile("stdout");
+    const std::string err = testFile("stderr");
+    const std::string command =
+        std::string("'") + QUILLET_RUN_PATH + "' " + arguments + " >" + out + " 2>" + err;
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
+}
+
+class QuilletRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(host.start(hostsim::defaultPluginPath(), error)) << error;
+        ASSERT_NE(host.header(), nullptr);
+    }
+    void TearDown() override { host.stop(); }
+
+    hostsim::PluginHost host;
+};
+
+TEST_F(QuilletRun, WritesTheRegisteredHeaderByteForByte) {
+    const std::string registered = host.header();
+    ASSERT_NE(registered.find("\r\n"), std::string::npos);
+
+    const std::string file = testFile("ash");
+    const Outcome toFile = runTool("--header " + file);
+    EXPECT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_EQ(readFile(file), registered);
+
+    const Outcome toStdout = runTool("--header");
+    EXPECT_EQ(toStdout.status, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out, registered);
+}
+
+TEST_F(QuilletRun, ReadsEveryDeclarationOfTheRegisteredHeader) {
+    HeaderDeclarations header;
+    std::string error;
+    ASSERT_TRUE(parseHeader(host.header(), header, error)) << error;
+
+    ASSERT_EQ(header.functions.size(), host.engine.registrations.size());
+    for (const auto& [name, address] : host.engine.registrations) {
+        EXPECT_NE(header.function(name), nullptr) << name;
+    }
+    // One of each form the header writes: named parameters, a #define type, `...`, texts.
+    const Declaration* linesUsed = header.function("getLoggerBufferLinesUsedById");
+    ASSERT_NE(linesUsed, nullptr);
+    ASSERT_EQ(linesUsed->parameters.size(), 1u);
+    EXPECT_EQ(linesUsed->parameters[0].spelling, "int");
+
+    const Declaration* status = header.function("setLoggerStatusById");
+    ASSERT_NE(status, nullptr);
+    ASSERT_EQ(status->parameters.size(), 2u);
+    EXPECT_EQ(status->parameters[1].spelling, "LOG_BOOL");
+    EXPECT_EQ(status->parameters[1].type, ValueType::Int);
+
+    const Declaration* logByName = header.function("logByName");
+    ASSERT_NE(logByName, nullptr);
+    EXPECT_TRUE(logByName->variadic);
+    ASSERT_EQ(logByName->parameters.size(), 3u);
+    EXPECT_EQ(logByName->parameters[0].type, ValueType::Text);
+
+    const Declaration* name = header.function("getActiveLoggerName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->result, ValueType::Text);
+
+    EXPECT_EQ(header.constants.at("LOG_NOT_FOUND"), -4);
+    EXPECT_EQ(header.constants.at("LOG_OPT_LEVEL"), 32);
+    EXPECT_EQ(header.typeNames.at("LOG_BOOL"), "short");
+}
+
+TEST_F(QuilletRun, PrintsTheAboutTextOnStdout) {
+    const Outcome about = runTool("--about");
+    EXPECT_EQ(about.status, 0);
+    EXPECT_EQ(about.err, "");
+    EXPECT_EQ(about.out.rfind("About\nQuillet plugin (v1.0), by the Quillet developers\n", 0), 0u)
+        << about.out;
+    EXPECT_NE(about.out.find("\nMade by: the Quillet developers\n"), std::string::npos);
+    EXPECT_EQ(about.out.find('\r'), std::string::npos);
+}
+
+TEST_F(QuilletRun, RefusesLibrariesThatAreNoPlugin) {
+    struct Case {
+        const char* plugin;
+        const char* message;
+    } cases[] = {
+        {"no-such-folder/libAGS_Quillet.so", "cannot load the plugin: no-such-folder/"},
+        {QUILLET_NOT_A_PLUGIN_PATH, "not an engine plugin"},
+    };
+    const std::string script = testFile("calls");
+    std::ofstream(script).close();
+    for (const Case& c : cases) {
+        for (const std::string& mode : {script, std::string("--header"), std::string("--about")}) {
+            const Outcome outcome = runTool(std::string("--plugin '") + c.plugin + "' " + mode);
+            EXPECT_EQ(outcome.status, 2) << c.plugin << " " << mode;
+            EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+            EXPECT_EQ(outcome.out, "") << c.plugin << " " << mode;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillet::run

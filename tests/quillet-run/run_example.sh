@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs one example script with quillet-run --show-logs in a fresh folder, then compares what it
+# printed and the log files it left there with the golden copies in GOLDEN_DIR (output.txt and
+# logs/), time stamps masked. With QUILLET_UPDATE_GOLDEN=1 it writes the golden copies instead.
+#
+#   run_example.sh QUILLET_RUN SCRIPT GOLDEN_DIR WORK_DIR
+set -euo pipefail
+run=$1 script=$2 golden=$3 work=$4
+
+# The dates and times in the stamps: YYYY.MM.DD and HH.MM.SS, or MM/DD/YY and HH:MM:SS.
+mask() {
+    sed -E -e 's/[0-9]{4}\.[0-9]{2}\.[0-9]{2}/YYYY.MM.DD/g' -e 's/[0-9]{2}\.[0-9]{2}\.[0-9]{2}/hh.mm.ss/g' \
+        -e 's#[0-9]{2}/[0-9]{2}/[0-9]{2}#MM/DD/YY#g' -e 's/[0-9]{2}:[0-9]{2}:[0-9]{2}/hh:mm:ss/g' "$1"
+}
+
+rm -rf "$work"
+mkdir -p "$work/run" "$work/actual/logs"
+status=0
+(cd "$work/run" && "$run" --show-logs "$script") >"$work/stdout" 2>"$work/stderr" || status=$?
+if [ "$status" -ne 0 ] || [ -s "$work/stderr" ]; then
+    echo "quillet-run exited with $status:"
+    cat "$work/stderr"
+    exit 1
+fi
+mask "$work/stdout" >"$work/actual/output.txt"
+for file in "$work/run"/*; do
+    [ -e "$file" ] && mask "$file" >"$work/actual/logs/$(basename "$file")"
+done
+
+if [ "${QUILLET_UPDATE_GOLDEN:-}" = 1 ]; then
+    rm -rf "$golden" && mkdir -p "$(dirname "$golden")"
+    cp -r "$work/actual" "$golden"
+    echo "wrote $golden"
+    exit 0
+fi
+diff -ru "$golden" "$work/actual"
