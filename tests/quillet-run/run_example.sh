@@ -9,8 +9,10 @@ run=$1 script=$2 golden=$3 work=$4
 
 # The dates and times in the stamps: YYYY.MM.DD and HH.MM.SS, or MM/DD/YY and HH:MM:SS.
 mask() {
-    sed -E -e 's/[0-9]{4}\.[0-9]{2}\.[0-9]{2}/YYYY.MM.DD/g' -e 's/[0-9]{2}\.[0-9]{2}\.[0-9]{2}/hh.mm.ss/g' \
-        -e 's#[0-9]{2}/[0-9]{2}/[0-9]{2}#MM/DD/YY#g' -e 's/[0-9]{2}:[0-9]{2}:[0-9]{2}/hh:mm:ss/g' "$1"
+    sed -E -e 's/[0-9]{4}\.[0-9]{2}\.[0-9]{2}/YYYY.MM.DD/g' \
+        -e 's/[0-9]{2}\.[0-9]{2}\.[0-9]{2}/hh.mm.ss/g' \
+        -e 's#[0-9]{2}/[0-9]{2}/[0-9]{2}#MM/DD/YY#g' \
+        -e 's/[0-9]{2}:[0-9]{2}:[0-9]{2}/hh:mm:ss/g' "$1"
 }
 
 rm -rf "$work"
