@@ -1,0 +1,997 @@
+// libFuzzer target for the script API: each input is a sequence of calls of the functions the
+// script header declares, made through the addresses the plugin registers and the engine's
+// calling convention, with the arguments a game script can pass (ids, levels, sizes, options,
+// modes, null, empty and long strings, file names inside a private folder). After every call
+// the fuzzer checks what it can observe through the getters against its own model of the
+// loggers; a mismatch aborts with the calls that led to it.
+//
+// The core and the host boundary are linked in, not loaded with dlopen: libFuzzer runs every
+// input in one process, and a library we load ourselves would have to carry its own sanitizer
+// and coverage instrumentation across dlopen. The registration table still comes from
+// AGS_EngineStartup and the declarations from the header AGS_EditorStartup registers, and every
+// call goes through callEngineStyle, so the fuzzer sees the plugin exactly as the engine does.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "host/entry_points.h"
+#include "logger/log_constants.h"
+#include "plugin_host.h"
+
+namespace {
+
+using namespace quillet;
+namespace fs = std::filesystem;
+
+constexpr std::size_t kCallsPerInput = 48;
+constexpr std::size_t kMaxLiveLoggers = 8;
+constexpr std::size_t kEngineArguments = 9;
+// Marks the serial number each message carries, to count its copies in the log files. No
+// argument the fuzzer passes can print this byte.
+constexpr char kTag = '\x1e';
+
+// ---- The functions, as the header declares them ----
+
+enum class Form { Active, Id, Name, All };
+
+// What each parameter is for: i id, n logger name, f file name, m mode, b status, s buffer
+// size, o options, p prefix, l level, t format (the extra arguments follow).
+const std::map<std::string, std::string> kRoles = {
+    {"createLogger", "fm"},
+    {"setActiveLoggerById", "i"},
+    {"setActiveLoggerByName", "n"},
+    {"getActiveLoggerId", ""},
+    {"getActiveLoggerName", ""},
+    {"getLoggerNameById", "i"},
+    {"getLoggerIdByName", "n"},
+    {"setLoggerStatus", "b"},
+    {"setLoggerStatusById", "ib"},
+    {"setLoggerStatusByName", "nb"},
+    {"setLoggerStatusAll", "b"},
+    {"getLoggerStatus", ""},
+    {"getLoggerStatusById", "i"},
+    {"getLoggerStatusByName", "n"},
+    {"setLoggerBufferSize", "s"},
+    {"setLoggerBufferSizeById", "is"},
+    {"setLoggerBufferSizeByName", "ns"},
+    {"setLoggerBufferSizeAll", "s"},
+    {"getLoggerBufferLinesUsed", ""},
+    {"getLoggerBufferLinesUsedById", "i"},
+    {"getLoggerBufferLinesUsedByName", "n"},
+    {"forceLoggerBufferWriteToDisk", ""},
+    {"forceLoggerBufferWriteToDiskById", "i"},
+    {"forceLoggerBufferWriteToDiskByName", "n"},
+    {"forceLoggerBufferWriteToDiskAll", ""},
+    {"clearLoggerBuffer", ""},
+    {"clearLoggerBufferById", "i"},
+    {"clearLoggerBufferByName", "n"},
+    {"clearLoggerBufferAll", ""},
+    {"getLoggerBufferSize", ""},
+    {"getLoggerBufferSizeById", "i"},
+    {"getLoggerBufferSizeByName", "n"},
+    {"changeLoggerLogFile", "fm"},
+    {"changeLoggerLogFileById", "ifm"},
+    {"changeLoggerLogFileByName", "nfm"},
+    {"log", "lt"},
+    {"logById", "ilt"},
+    {"logByName", "nlt"},
+    {"logAll", "lt"},
+    {"deleteLogger", ""},
+    {"deleteLoggerById", "i"},
+    {"deleteLoggerByName", "n"},
+    {"deleteLoggerAll", ""},
+    {"setLoggerOptions", "o"},
+    {"setLoggerOptionsById", "io"},
+    {"setLoggerOptionsByName", "no"},
+    {"setLoggerOptionsAll", "o"},
+    {"setLoggerPrefix", "p"},
+    {"setLoggerPrefixById", "ip"},
+    {"setLoggerPrefixByName", "np"},
+    {"setLoggerPrefixAll", "p"},
+    {"getLoggerPrefix", ""},
+    {"getLoggerPrefixById", "i"},
+    {"getLoggerPrefixByName", "n"},
+    {"setLoggerBaseLevel", "l"},
+    {"setLoggerBaseLevelById", "il"},
+    {"setLoggerBaseLevelByName", "nl"},
+    {"setLoggerBaseLevelAll", "l"},
+    {"getLoggerBaseLevel", ""},
+    {"getLoggerBaseLevelById", "i"},
+    {"getLoggerBaseLevelByName", "n"},
+};
+
+struct Function {
+    std::string name;
+    std::string family;  // the name without its form's suffix
+    Form form;
+    std::string roles;
+    bool returnsText;
+    void* address;
+};
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+[[noreturn]] void fail(const std::string& what);
+
+// ---- The model ----
+
+struct Model {
+    int32_t id;
+    std::string name;
+    int32_t status;
+    int32_t size;
+    int32_t used;
+    bool usedKnown;
+    std::string prefix;
+    int32_t base;
+    int32_t options;
+    bool hasFile;
+};
+
+struct FileChoice {
+    std::string path;
+    bool openable;
+};
+
+struct State {
+    std::string root;
+    std::vector<FileChoice> files;
+    std::vector<Function> functions;
+    std::map<std::string, const Function*> byName;
+    hostsim::FakeEngine engine;
+    hostsim::FakeEditor editor;
+
+    std::vector<Model> live;    // in creation order, as the registry keeps them
+    int32_t activeId = 0;       // 0: none
+    int32_t createdCount = -1;  // unknown until the first creation
+    std::vector<int32_t> deletedIds;
+    uint64_t nextSerial = 1;
+    std::map<uint64_t, std::size_t> allowedCopies;
+    std::string trace;
+};
+
+State* state = nullptr;
+
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "api_fuzzer: %s\ncalls of this input:\n%s", what.c_str(),
+                 state ? state->trace.c_str() : "");
+    std::abort();
+}
+
+void require(bool condition, const std::string& what) {
+    if (!condition) fail(what);
+}
+
+Model* byId(int32_t id) {
+    for (Model& m : state->live) {
+        if (m.id == id) return &m;
+    }
+    return nullptr;
+}
+Model* byName(const char* name) {
+    if (name == nullptr || *name == '\0') return nullptr;
+    for (Model& m : state->live) {
+        if (m.name == name) return &m;
+    }
+    return nullptr;
+}
+Model* activeModel() {
+    return state->activeId ? byId(state->activeId) : nullptr;
+}
+
+// ---- Calling ----
+
+struct Value {
+    int32_t number = 0;
+    const char* text = nullptr;
+};
+
+const Function& function(const std::string& name) {
+    const auto found = state->byName.find(name);
+    if (found == state->byName.end()) fail("no function " + name);
+    return *found->second;
+}
+
+intptr_t rawCall(const Function& f, const std::vector<intptr_t>& slots) {
+    return hostsim::callEngineStyle(f.address, slots.data(), slots.size());
+}
+
+int32_t intResult(const Function& f, intptr_t raw) {
+    // An int must reach a 64-bit engine zero-extended, or it is taken for a text.
+    require(!hostsim::EngineResult{raw}.isText(), f.name + " answered an int with upper bits set");
+    return static_cast<int32_t>(raw);
+}
+
+std::string textResult(const Function& f, intptr_t raw) {
+    require(raw != 0, f.name + " answered a null text");
+    require(hostsim::EngineResult{raw}.isText(),
+            f.name + " answered a text the engine reads as an int");
+    return reinterpret_cast<const char*>(raw);
+}
+
+int32_t getInt(const std::string& name, int32_t id) {
+    const Function& f = function(name);
+    return intResult(f, rawCall(f, {hostsim::slot(id)}));
+}
+std::string getText(const std::string& name, int32_t id) {
+    const Function& f = function(name);
+    return textResult(f, rawCall(f, {hostsim::slot(id)}));
+}
+
+// ---- Checks after every call ----
+
+void checkObservable() {
+    const int32_t active =
+        intResult(function("getActiveLoggerId"), rawCall(function("getActiveLoggerId"), {}));
+    require(active == (state->activeId ? state->activeId : LOG_NOT_FOUND),
+            "active id " + std::to_string(active) + ", model " + std::to_string(state->activeId));
+    for (Model& m : state->live) {
+        const std::string who = "logger " + std::to_string(m.id) + ": ";
+        const int32_t status = getInt("getLoggerStatusById", m.id);
+        require(status == m.status,
+                who + "status " + std::to_string(status) + ", set " + std::to_string(m.status));
+        const int32_t size = getInt("getLoggerBufferSizeById", m.id);
+        require(size == m.size,
+                who + "buffer size " + std::to_string(size) + ", set " + std::to_string(m.size));
+        const int32_t used = getInt("getLoggerBufferLinesUsedById", m.id);
+        require(used >= 0 && used <= size,
+                who + "lines used " + std::to_string(used) + " outside 0.." + std::to_string(size));
+        if (m.usedKnown) {
+            require(used == m.used, who + "lines used " + std::to_string(used) + ", expected " +
+                                        std::to_string(m.used));
+        }
+        m.used = used;
+        m.usedKnown = true;
+        require(getText("getLoggerPrefixById", m.id) == m.prefix, who + "prefix differs");
+        require(getInt("getLoggerBaseLevelById", m.id) == m.base, who + "base level differs");
+        require(getText("getLoggerNameById", m.id) == m.name, who + "name differs");
+    }
+    for (int32_t id : state->deletedIds) {
+        require(getInt("getLoggerStatusById", id) == LOG_NOT_FOUND,
+                "deleted logger " + std::to_string(id) + " still answers");
+    }
+    if (state->createdCount >= 0) {
+        require(getInt("getLoggerStatusById", state->createdCount + 1) ==
+                    (state->live.empty() ? LOG_NOT_FOUND : LOG_PARAM_ERROR),
+                "an id beyond the last one handed out is not refused");
+    }
+}
+
+bool isRefusal(int32_t result) {
+    return result == LOG_NOT_FOUND || result == LOG_PARAM_ERROR;
+}
+bool isRefusalText(const std::string& text) {
+    return text == "LOG_NOT_FOUND" || text == "LOG_PARAM_ERROR";
+}
+
+// ---- The effect each call must have ----
+
+bool validMode(int32_t mode) {
+    return mode == LOG_OVERWRITE || mode == LOG_APPEND;
+}
+bool nonEmpty(const char* text) {
+    return text != nullptr && *text != '\0';
+}
+
+bool openable(const char* path) {
+    for (const FileChoice& f : state->files) {
+        if (path && f.path == path) return f.openable;
+    }
+    return false;
+}
+
+// The logger a targeted call addresses in the model, if any.
+Model* target(const Function& f, const std::vector<Value>& args) {
+    switch (f.form) {
+        case Form::Active:
+            return activeModel();
+        case Form::Id:
+            return byId(args[0].number);
+        case Form::Name:
+            return byName(args[0].text);
+        case Form::All:
+            return nullptr;
+    }
+    return nullptr;
+}
+
+void forget(int32_t id) {
+    for (std::size_t i = 0; i < state->live.size(); ++i) {
+        if (state->live[i].id == id) {
+            state->live.erase(state->live.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    if (state->activeId == id) state->activeId = 0;
+    state->deletedIds.push_back(id);
+}
+
+// Checks a result against the model and applies the call's effect to it.
+void apply(const Function& f, const std::vector<Value>& args, intptr_t raw, uint64_t serial) {
+    const std::string& fam = f.family;
+    // The arguments after the addressing one.
+    const std::size_t own = (f.form == Form::Id || f.form == Form::Name) ? 1 : 0;
+    auto arg = [&](std::size_t i) -> const Value& { return args[own + i]; };
+
+    if (f.returnsText) {
+        const std::string text = textResult(f, raw);
+        Model* t = fam == "getActiveLoggerName" ? activeModel() : target(f, args);
+        if (!t) {
+            require(isRefusalText(text), f.name + " answered '" + text + "' with no logger");
+        } else if (fam == "getLoggerPrefix") {
+            require(text == t->prefix, f.name + ": prefix differs");
+        } else {
+            require(text == t->name, f.name + ": name differs");
+        }
+        return;
+    }
+
+    const int32_t r = intResult(f, raw);
+    const std::string said = f.name + " answered " + std::to_string(r);
+
+    if (fam == "createLogger") {
+        const char* file = arg(0).text;
+        if (!nonEmpty(file) || !validMode(arg(1).number)) {
+            require(r == LOG_PARAM_ERROR, said + " for invalid arguments");
+        } else if (!openable(file)) {
+            require(r == LOG_SYS_ERROR, said + " for an unopenable file");
+        } else {
+            require(r > 0, said + " for a good file");
+            if (state->createdCount >= 0) {
+                require(r == state->createdCount + 1,
+                        said + ", not the next id " + std::to_string(state->createdCount + 1));
+            }
+            state->createdCount = r;
+            state->live.push_back({r, file, 1, LOG_DEFAULT_BUFFER_LINES, 1, true, "",
+                                   LOG_LEVEL_DEBUG, LOG_OPT_NONE, true});
+            if (state->activeId == 0) state->activeId = r;
+        }
+        return;
+    }
+    if (fam == "getActiveLoggerId") {
+        require(r == (state->activeId ? state->activeId : LOG_NOT_FOUND), said);
+        return;
+    }
+    if (fam == "deleteLoggerAll" || (fam == "deleteLogger" && f.form == Form::All)) {
+        if (state->live.empty()) {
+            require(r == LOG_NOT_FOUND, said + " with no logger");
+            return;
+        }
+        bool survivors = false;
+        std::vector<int32_t> gone;
+        for (const Model& m : state->live) {
+            if (m.hasFile) {
+                gone.push_back(m.id);
+            } else {
+                survivors = true;
+            }
+        }
+        for (int32_t id : gone) forget(id);
+        state->activeId = 0;
+        require(r == (survivors ? LOG_SYS_ERROR : LOG_OK), said);
+        return;
+    }
+
+    if (f.form == Form::All) {
+        if (state->live.empty()) {
+            require(r == LOG_NOT_FOUND, said + " with no logger");
+            return;
+        }
+        if (fam == "setLoggerStatus") {
+            require(r == LOG_OK, said);
+            for (Model& m : state->live) m.status = static_cast<uint8_t>(arg(0).number);
+        } else if (fam == "setLoggerBufferSize") {
+            const int32_t lines = arg(0).number;
+            if (lines < 1 || lines > LOG_MAX_BUFFER_LINES) {
+                require(r == LOG_PARAM_ERROR, said + " for an invalid size");
+                return;
+            }
+            require(r == LOG_OK || r == LOG_SYS_ERROR, said);
+            // Each logger either took the new size with an empty buffer or kept its old one.
+            for (Model& m : state->live) {
+                const int32_t size = getInt("getLoggerBufferSizeById", m.id);
+                require(size == m.size || size == lines,
+                        "setLoggerBufferSizeAll left size " + std::to_string(size));
+                if (r == LOG_OK) {
+                    require(size == lines, said + " yet a size is unchanged");
+                    m.used = 0;
+                } else {
+                    m.usedKnown = false;
+                }
+                m.size = size;
+            }
+        } else if (fam == "forceLoggerBufferWriteToDisk") {
+            bool anyWithoutFile = false;
+            for (Model& m : state->live) anyWithoutFile |= !m.hasFile;
+            if (anyWithoutFile) require(r == LOG_SYS_ERROR, said + " with a logger without file");
+            require(r == LOG_OK || r == LOG_SYS_ERROR, said);
+            for (Model& m : state->live) {
+                m.usedKnown = r == LOG_OK;
+                m.used = 0;
+            }
+        } else if (fam == "clearLoggerBuffer") {
+            require(r == LOG_OK, said);
+            for (Model& m : state->live) m.used = 0;
+        } else if (fam == "log") {
+            if (!nonEmpty(arg(1).text)) {
+                require(r == LOG_PARAM_ERROR, said + " for an empty format");
+                return;
+            }
+            require(r == LOG_OK, said);
+            state->allowedCopies[serial] = state->live.size();
+            for (Model& m : state->live) m.usedKnown = false;
+        } else if (fam == "setLoggerOptions") {
+            require(r == LOG_OK, said);
+            for (Model& m : state->live) m.options = arg(0).number;
+        } else if (fam == "setLoggerPrefix") {
+            if (!nonEmpty(arg(0).text)) {
+                require(r == LOG_PARAM_ERROR, said + " for an empty prefix");
+                return;
+            }
+            require(r == LOG_OK, said);
+            for (Model& m : state->live) m.prefix = arg(0).text;
+        } else if (fam == "setLoggerBaseLevel") {
+            const int32_t level = arg(0).number;
+            if (level < LOG_LEVEL_DEBUG || level > 5) {
+                require(r == LOG_PARAM_ERROR, said + " for an invalid level");
+                return;
+            }
+            require(r == LOG_OK, said);
+            for (Model& m : state->live) m.base = level;
+        } else {
+            fail("no model for " + f.name);
+        }
+        return;
+    }
+
+    Model* t = target(f, args);
+    if (fam == "deleteLogger" && f.form == Form::Name && t) {
+        Model* active = activeModel();
+        if (active && active->name == args[0].text) t = active;
+    }
+    if (!t) {
+        require(isRefusal(r), said + " with no logger to address");
+        if (fam == "log" && r == LOG_OK) fail(said);
+        return;
+    }
+    require(r != LOG_NOT_FOUND, said + " for a live logger");
+
+    if (fam == "setActiveLogger") {
+        require(r == LOG_OK, said);
+        state->activeId = t->id;
+    } else if (fam == "getLoggerId") {
+        require(r == t->id, said + ", not " + std::to_string(t->id));
+    } else if (fam == "setLoggerStatus") {
+        require(r == LOG_OK, said);
+        t->status = static_cast<uint8_t>(arg(0).number);
+    } else if (fam == "getLoggerStatus") {
+        require(r == t->status, said + ", set " + std::to_string(t->status));
+    } else if (fam == "setLoggerBufferSize") {
+        const int32_t lines = arg(0).number;
+        if (lines < 1 || lines > LOG_MAX_BUFFER_LINES) {
+            require(r == LOG_PARAM_ERROR, said + " for an invalid size");
+        } else if (r == LOG_OK) {
+            t->size = lines;
+            t->used = 0;
+        } else {
+            require(r == LOG_SYS_ERROR && t->used > 0, said);
+            t->usedKnown = false;
+        }
+        if (!t->hasFile && t->used > 0 && lines >= 1 && lines <= LOG_MAX_BUFFER_LINES) {
+            require(r == LOG_SYS_ERROR, said + " without a file to write the lines to");
+        }
+    } else if (fam == "getLoggerBufferLinesUsed") {
+        require(r == t->used, said + ", expected " + std::to_string(t->used));
+    } else if (fam == "forceLoggerBufferWriteToDisk") {
+        if (!t->hasFile) {
+            require(r == LOG_SYS_ERROR, said + " without a file");
+        } else if (r == LOG_OK) {
+            t->used = 0;
+        } else {
+            require(r == LOG_SYS_ERROR, said);
+            t->usedKnown = false;
+        }
+    } else if (fam == "clearLoggerBuffer") {
+        require(r == LOG_OK, said);
+        t->used = 0;
+    } else if (fam == "getLoggerBufferSize") {
+        require(r == t->size, said + ", set " + std::to_string(t->size));
+    } else if (fam == "changeLoggerLogFile") {
+        const char* file = arg(0).text;
+        if (!nonEmpty(file) || !validMode(arg(1).number)) {
+            require(r == LOG_PARAM_ERROR, said + " for invalid arguments");
+            return;
+        }
+        require(r == (openable(file) ? LOG_OK : LOG_SYS_ERROR), said + " for " + file);
+        t->name = file;
+        t->hasFile = r == LOG_OK;
+        t->usedKnown = false;
+    } else if (fam == "log") {
+        const int32_t level = arg(0).number;
+        if (!nonEmpty(arg(1).text)) {
+            require(r == LOG_PARAM_ERROR, said + " for an empty format");
+        } else if (t->status == 0) {
+            require(r == LOG_NOT_ENABLED, said + " for a logger that is off");
+        } else if (level < t->base || level > 5) {
+            require(r == LOG_LEVEL_IGNORED, said + " for level " + std::to_string(level));
+        } else if ((t->options & LOG_OPT_PREFIX) && t->prefix.empty()) {
+            require(r == LOG_PREFIX_NOT_FOUND, said + " with no prefix");
+        } else {
+            require(r == LOG_OK || r == LOG_SYS_ERROR, said);
+            state->allowedCopies[serial] = 1;
+            t->usedKnown = false;
+        }
+    } else if (fam == "deleteLogger") {
+        if (t->hasFile) {
+            require(r == LOG_OK, said);
+            forget(t->id);
+        } else {
+            require(r == LOG_SYS_ERROR, said + " for a logger without file");
+        }
+    } else if (fam == "setLoggerOptions") {
+        require(r == LOG_OK, said);
+        t->options = arg(0).number;
+    } else if (fam == "setLoggerPrefix") {
+        if (!nonEmpty(arg(0).text)) {
+            require(r == LOG_PARAM_ERROR, said + " for an empty prefix");
+            return;
+        }
+        require(r == LOG_OK, said);
+        t->prefix = arg(0).text;
+    } else if (fam == "setLoggerBaseLevel") {
+        const int32_t level = arg(0).number;
+        if (level < LOG_LEVEL_DEBUG || level > 5) {
+            require(r == LOG_PARAM_ERROR, said + " for an invalid level");
+            return;
+        }
+        require(r == LOG_OK, said);
+        t->base = level;
+    } else if (fam == "getLoggerBaseLevel") {
+        require(r == t->base, said + ", set " + std::to_string(t->base));
+    } else {
+        fail("no model for " + f.name);
+    }
+}
+
+// ---- Arguments ----
+
+std::string clean(std::string text) {
+    for (char& c : text) {
+        if (c == kTag) c = '_';
+    }
+    return text;
+}
+
+// The texts one call's arguments point to; they live until the call has returned.
+struct Texts {
+    std::deque<std::string> owned;  // a deque keeps each text where it is as more come
+    const char* keep(std::string text) {
+        owned.push_back(std::move(text));
+        return owned.back().c_str();
+    }
+};
+
+int32_t chooseId(FuzzedDataProvider& in) {
+    switch (in.ConsumeIntegralInRange(0, 7)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            if (!state->live.empty()) {
+                return state
+                    ->live[in.ConsumeIntegralInRange<std::size_t>(0, state->live.size() - 1)]
+                    .id;
+            }
+            return LOG_ID_START;
+        case 4:
+            if (!state->deletedIds.empty()) return state->deletedIds.back();
+            return 0;
+        case 5:
+            return in.ConsumeBool() ? 0 : -1;
+        case 6:
+            return state->createdCount + 1;
+        default:
+            return in.ConsumeIntegral<int32_t>();
+    }
+}
+
+const char* chooseFile(FuzzedDataProvider& in) {
+    const std::size_t choice = in.ConsumeIntegralInRange<std::size_t>(0, state->files.size() + 1);
+    if (choice == state->files.size()) return nullptr;
+    if (choice == state->files.size() + 1) return "";
+    return state->files[choice].path.c_str();
+}
+
+const char* chooseName(FuzzedDataProvider& in, Texts& texts) {
+    switch (in.ConsumeIntegralInRange(0, 7)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            if (!state->live.empty()) {
+                const Model& m =
+                    state->live[in.ConsumeIntegralInRange<std::size_t>(0, state->live.size() - 1)];
+                return texts.keep(m.name);
+            }
+            return chooseFile(in);
+        case 4:
+            return chooseFile(in);
+        case 5:
+            return nullptr;
+        case 6:
+            return "";
+        default:
+            return texts.keep(in.ConsumeRandomLengthString(64));
+    }
+}
+
+const char* choosePrefix(FuzzedDataProvider& in, Texts& texts) {
+    switch (in.ConsumeIntegralInRange(0, 6)) {
+        case 0:
+            return "Room1";
+        case 1:
+            return "P";
+        case 2:
+            // Longer than stdio's buffer: each decorated line then goes to the file on its own.
+            return texts.keep(std::string(9000, 'p'));
+        case 3:
+            return nullptr;
+        case 4:
+            return "";
+        default:
+            return texts.keep(clean(in.ConsumeRandomLengthString(128)));
+    }
+}
+
+int32_t chooseNumber(FuzzedDataProvider& in, char role) {
+    const bool anything = in.ConsumeIntegralInRange(0, 7) == 0;
+    if (anything) return in.ConsumeIntegral<int32_t>();
+    switch (role) {
+        case 'm':
+            return in.ConsumeIntegralInRange(-1, 2);
+        case 'b':
+            switch (in.ConsumeIntegralInRange(0, 3)) {
+                case 0:
+                    return LOG_FALSE;
+                case 1:
+                    return LOG_TRUE;
+                case 2:
+                    return 256;  // the status is one byte: this is off
+                default:
+                    return in.ConsumeIntegral<int16_t>();  // a script short, sign-extended
+            }
+        case 's':
+            return in.ConsumeIntegralInRange(-1, LOG_MAX_BUFFER_LINES + 1);
+        case 'o':
+            return in.ConsumeIntegralInRange(0, 63);
+        case 'l':
+            return in.ConsumeIntegralInRange(-1, 6);
+        default:
+            return in.ConsumeIntegral<int32_t>();
+    }
+}
+
+// As the formatter's own fuzzer: after any '%' skip what may stand inside a specification.
+bool mayReadString(const std::string& format) {
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        std::size_t j = i + 1;
+        while (j < format.size() && std::strchr("-+ #0123456789.*hljztLq", format[j]) != nullptr) {
+            ++j;
+        }
+        if (j < format.size() && format[j] == 's') return true;
+    }
+    return false;
+}
+
+// Every '%' may take a slot and every '*' one more: the format is cut where it could need
+// more than the call passes. Reading past the passed arguments is reading the engine's
+// registers and stack, which no plugin can tell from arguments.
+std::string limitToSlots(std::string format, std::size_t slots) {
+    std::size_t budget = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '\0') return format.substr(0, i);
+        if (format[i] == '%' || format[i] == '*') ++budget;
+        if (budget > slots) return format.substr(0, i);
+    }
+    return format;
+}
+
+intptr_t chooseExtraSlot(FuzzedDataProvider& in, Texts& texts, bool stringsRead) {
+    auto number = [&](uint64_t value) {
+        // A %c of a tag byte would forge a serial number.
+        if ((value & 0xff) == static_cast<unsigned char>(kTag)) value ^= 1;
+        // The formatter tells a string from a number only below 65536; see README.
+        if (stringsRead) value &= 0xffff;
+        return static_cast<intptr_t>(value);
+    };
+    switch (in.ConsumeIntegralInRange(0, 6)) {
+        case 0:  // an int, sign-extended
+            return number(
+                static_cast<uint64_t>(static_cast<int64_t>(in.ConsumeIntegral<int32_t>())));
+        case 1:  // a small int
+            return number(in.ConsumeIntegralInRange<uint64_t>(0, 300));
+        case 2:  // a float's 32-bit pattern
+            return number(in.ConsumeIntegral<uint32_t>());
+        case 3:
+            return 0;  // a null String
+        case 4:
+            return reinterpret_cast<intptr_t>(texts.keep(clean(in.ConsumeRandomLengthString(64))));
+        case 5:
+            return reinterpret_cast<intptr_t>(texts.keep(std::string(3000, 's')));
+        default:
+            return reinterpret_cast<intptr_t>("100% %s %d %n");
+    }
+}
+
+// ---- One input ----
+
+std::string describe(const Value& v, char role) {
+    if (std::strchr("nfpt", role)) {
+        if (!v.text) return "null";
+        std::string text = v.text;
+        if (text.size() > 40)
+            text = text.substr(0, 40) + "...(" + std::to_string(text.size()) + ")";
+        return "\"" + text + "\"";
+    }
+    return std::to_string(v.number);
+}
+
+void callOne(FuzzedDataProvider& in) {
+    const Function& f =
+        state->functions[in.ConsumeIntegralInRange<std::size_t>(0, state->functions.size() - 1)];
+    if (f.name == "createLogger" && state->live.size() >= kMaxLiveLoggers) return;
+
+    Texts texts;
+    std::vector<Value> args;
+    std::vector<intptr_t> slots;
+    uint64_t serial = 0;
+    std::string shown = f.name + "(";
+    for (std::size_t i = 0; i < f.roles.size(); ++i) {
+        const char role = f.roles[i];
+        Value v;
+        switch (role) {
+            case 'i':
+                v.number = chooseId(in);
+                break;
+            case 'n':
+                v.text = chooseName(in, texts);
+                break;
+            case 'f':
+                v.text = chooseFile(in);
+                break;
+            case 'p':
+                v.text = choosePrefix(in, texts);
+                break;
+            case 't': {
+                const std::size_t extras =
+                    in.ConsumeIntegralInRange<std::size_t>(0, kEngineArguments - f.roles.size());
+                switch (in.ConsumeIntegralInRange(0, 9)) {
+                    case 0:
+                        v.text = nullptr;
+                        break;
+                    case 1:
+                        v.text = "";
+                        break;
+                    default: {
+                        serial = state->nextSerial++;
+                        std::string format = std::string(1, kTag) + std::to_string(serial) +
+                                             std::string(1, kTag) + " " +
+                                             clean(in.ConsumeRandomLengthString(256));
+                        v.text = texts.keep(limitToSlots(format, extras));
+                    }
+                }
+                args.push_back(v);
+                slots.push_back(hostsim::slot(v.text));
+                shown += (i ? ", " : "") + describe(v, role);
+                const bool stringsRead = v.text && mayReadString(v.text);
+                for (std::size_t e = 0; e < extras; ++e) {
+                    slots.push_back(chooseExtraSlot(in, texts, stringsRead));
+                    shown += ", 0x" + [](intptr_t s) {
+                        std::ostringstream hex;
+                        hex << std::hex << static_cast<uint64_t>(s);
+                        return hex.str();
+                    }(slots.back());
+                }
+                continue;
+            }
+            default:
+                v.number = chooseNumber(in, role);
+                break;
+        }
+        args.push_back(v);
+        slots.push_back(std::strchr("nfp", role) ? hostsim::slot(v.text) : hostsim::slot(v.number));
+        shown += (i ? ", " : "") + describe(v, role);
+    }
+    shown += ")";
+    state->trace += "  " + shown + "\n";
+
+    const intptr_t raw = rawCall(f, slots);
+    apply(f, args, raw, serial);
+    checkObservable();
+}
+
+// Counts each serial number in the files the loggers wrote; none may appear more often than
+// the loggers it was given to.
+void checkCopiesAndClear() {
+    std::map<uint64_t, std::size_t> copies;
+    std::vector<fs::path> written;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(state->root, error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (error) break;
+        if (!it->is_symlink() && it->is_regular_file()) written.push_back(it->path());
+    }
+    for (const fs::path& path : written) {
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream content;
+        content << file.rdbuf();
+        const std::string text = content.str();
+        for (std::size_t at = text.find(kTag); at != std::string::npos;) {
+            const std::size_t end = text.find(kTag, at + 1);
+            if (end == std::string::npos) break;
+            const std::string digits = text.substr(at + 1, end - at - 1);
+            if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos) {
+                ++copies[std::stoull(digits)];
+                at = text.find(kTag, end + 1);
+            } else {
+                at = end;
+            }
+        }
+        fs::remove(path, error);
+    }
+    for (const auto& [serial, count] : copies) {
+        const auto allowed = state->allowedCopies.find(serial);
+        const std::size_t most = allowed == state->allowedCopies.end() ? 0 : allowed->second;
+        require(count <= most, "message " + std::to_string(serial) + " is in the files " +
+                                   std::to_string(count) + " times, given to " +
+                                   std::to_string(most) + " loggers");
+    }
+    state->allowedCopies.clear();
+}
+
+// Back to no loggers: deleteLoggerAll, then the loggers it cannot delete get a good file.
+void reset() {
+    if (!state->live.empty()) {
+        const Function& all = function("deleteLoggerAll");
+        state->trace += "  (reset) deleteLoggerAll()\n";
+        apply(all, {}, rawCall(all, {}), 0);
+        const std::string repair = state->root + "/repair.log";
+        std::vector<int32_t> survivors;
+        for (const Model& m : state->live) survivors.push_back(m.id);
+        for (int32_t id : survivors) {
+            const Function& change = function("changeLoggerLogFileById");
+            const Function& remove = function("deleteLoggerById");
+            state->trace += "  (reset) repair and delete " + std::to_string(id) + "\n";
+            require(
+                intResult(change, rawCall(change, {hostsim::slot(id), hostsim::slot(repair.c_str()),
+                                                   hostsim::slot(LOG_OVERWRITE)})) == LOG_OK,
+                "a logger without file cannot be given one");
+            require(intResult(remove, rawCall(remove, {hostsim::slot(id)})) == LOG_OK,
+                    "a repaired logger cannot be deleted");
+            forget(id);
+        }
+    }
+    checkObservable();
+    require(getInt("getLoggerStatusById", LOG_ID_START) == LOG_NOT_FOUND, "loggers remain");
+    checkCopiesAndClear();
+    state->deletedIds.clear();
+    state->activeId = 0;
+}
+
+// Parses the script header into the functions to call, and checks each is registered.
+void learnFunctions() {
+    const char* header =
+        state->editor.registeredHeaders.empty() ? nullptr : state->editor.registeredHeaders.back();
+    require(header != nullptr, "the editor was given no header");
+    std::istringstream lines(header);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("import ", 0) != 0) continue;
+        const std::size_t open = line.find('(');
+        const std::size_t close = line.rfind(')');
+        require(open != std::string::npos && close != std::string::npos, "odd import: " + line);
+        const std::string head = line.substr(7, open - 7);
+        const std::size_t space = head.rfind(' ');
+        Function f;
+        f.name = head.substr(space + 1);
+        f.returnsText = head.find("string") != std::string::npos;
+        const auto roles = kRoles.find(f.name);
+        require(roles != kRoles.end(), "the header declares an unknown function " + f.name);
+        f.roles = roles->second;
+
+        std::vector<std::string> kinds;
+        std::istringstream params(line.substr(open + 1, close - open - 1));
+        for (std::string p; std::getline(params, p, ',');) {
+            if (p.find("...") != std::string::npos) continue;
+            if (p.find_first_not_of(' ') != std::string::npos) kinds.push_back(p);
+        }
+        require(kinds.size() == f.roles.size(), f.name + ": the header has another arity");
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            const bool text = kinds[i].find("string") != std::string::npos;
+            require(text == (std::strchr("nfpt", f.roles[i]) != nullptr),
+                    f.name + ": parameter " + std::to_string(i) + " is of another kind");
+        }
+        if (endsWith(f.name, "ById")) {
+            f.form = Form::Id;
+            f.family = f.name.substr(0, f.name.size() - 4);
+        } else if (endsWith(f.name, "ByName")) {
+            f.form = Form::Name;
+            f.family = f.name.substr(0, f.name.size() - 6);
+        } else if (endsWith(f.name, "All")) {
+            f.form = Form::All;
+            f.family = f.name.substr(0, f.name.size() - 3);
+        } else {
+            f.form = Form::Active;
+            f.family = f.name;
+        }
+        f.address = nullptr;
+        for (const auto& [name, address] : state->engine.registrations) {
+            if (name == f.name) f.address = address;
+        }
+        require(f.address != nullptr, f.name + " is declared but not registered");
+        state->functions.push_back(f);
+    }
+    require(state->functions.size() == kRoles.size(),
+            "the header declares " + std::to_string(state->functions.size()) + " functions");
+    require(state->engine.registrations.size() == kRoles.size(), "registrations differ");
+    for (const Function& f : state->functions) state->byName[f.name] = &f;
+}
+
+void removeFolder() {
+    std::error_code ignored;
+    if (state) fs::remove_all(state->root, ignored);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    state = new State;
+    std::string pattern = (fs::temp_directory_path() / "quillet-api-fuzz-XXXXXX").string();
+    require(mkdtemp(pattern.data()) != nullptr, "no temporary folder");
+    state->root = pattern;
+    std::atexit(removeFolder);
+    const std::string& root = state->root;
+    fs::create_directory(root + "/sub");
+    fs::create_directory(root + "/folder");
+    // Inside the folder, yet every write to it fails as on a full disk.
+    fs::create_symlink("/dev/full", root + "/full.log");
+    state->files = {
+        {root + "/a.log", true},
+        {root + "/b.log", true},
+        {root + "/sub/c.log", true},
+        {root + "/full.log", true},
+        {root + "/missing/d.log", false},
+        {root + "/folder", false},
+        {root + "/" + std::string(300, 'n') + ".log", false},
+    };
+
+    AGS_EditorStartup(&state->editor);
+    AGS_EngineStartup(&state->engine);
+    learnFunctions();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    FuzzedDataProvider in(data, size);
+    state->trace.clear();
+    for (std::size_t i = 0; i < kCallsPerInput && in.remaining_bytes() > 0; ++i) callOne(in);
+    reset();
+    return 0;
+}
