@@ -206,6 +206,16 @@ void putNumber(Area& area, const Spec& spec, const char* prefix, std::size_t pre
     if (spec.left) area.fill(' ', pad);
 }
 
+// A bare %d: sign and digits, with nothing to lay out around them.
+void putPlainDecimal(Area& area, std::uint32_t bits) {
+    char buffer[16];
+    char* const end = buffer + sizeof buffer;
+    const bool negative = static_cast<std::int32_t>(bits) < 0;
+    std::size_t count = writeDigitsIn<10>(end, negative ? 0u - bits : bits, "0123456789");
+    if (negative) *(end - ++count) = '-';
+    area.put(end - count, count);
+}
+
 void putInteger(Area& area, const Spec& spec, char conversion, std::uint32_t bits) {
     char buffer[16];
     char* const end = buffer + sizeof buffer;
@@ -298,6 +308,16 @@ void putString(Area& area, const Spec& spec, std::intptr_t slot) {
     std::size_t limit = spec.width > area.room() ? spec.width : area.room();
     if (spec.hasPrecision && spec.precision < limit) limit = spec.precision;
     putText(area, spec, text, strnlen(text, limit));
+}
+
+// A bare %s: the text as far as it fits, unless the pointer gets one of the markers above.
+void putPlainString(Area& area, std::intptr_t slot) {
+    if (static_cast<std::uintptr_t>(slot) < kLowestStringAddress) {
+        putString(area, Spec{}, slot);
+        return;
+    }
+    const char* text = reinterpret_cast<const char*>(slot);
+    area.put(text, strnlen(text, area.room()));
 }
 
 void putFloat(Area& area, const Spec& spec, char conversion, std::uint32_t bits) {
@@ -398,14 +418,15 @@ std::size_t formatScriptMessage(char* area, std::size_t areaSize, const char* fo
         const char* const percent = f;
 
         // A bare %d or %s is nearly every conversion a game logs. Its specification is the
-        // default one, so it goes straight to the conversion: parsing it and the dispatch
-        // below cost more than the conversion itself. Same text as the general path.
+        // default one, so it goes straight to a conversion with nothing to lay out: parsing
+        // it, the dispatch below and the general layout cost more than the conversion itself.
+        // Same text as the general path.
         if (percent[1] == 'd' || percent[1] == 's') {
             const std::intptr_t slot = va_arg(slots, std::intptr_t);
             if (percent[1] == 'd') {
-                putInteger(out, Spec{}, 'd', low32(slot));
+                putPlainDecimal(out, low32(slot));
             } else {
-                putString(out, Spec{}, slot);
+                putPlainString(out, slot);
             }
             f = percent + 2;
             continue;
