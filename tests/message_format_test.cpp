@@ -327,6 +327,11 @@ TEST(MessageFormatTest, StringSlotsThatAreNoPointersAreNeverRead) {
         {"%s", {slot(5)}, "(undefined)"},
         {"%s", {slot(65535)}, "(undefined)"},
         {"%-12s|", {slot(1)}, "(undefined) |"},
+        // Negative ints arrive sign-extended, at the very top of the address space: -4 is
+        // LOG_NOT_FOUND, a failed call's result passed on.
+        {"%s", {slot(-4)}, "(undefined)"},
+        {"%s", {slot(-1)}, "(undefined)"},
+        {"%.3s|", {slot(-65536)}, "(undefined)|"},
     });
 }
 

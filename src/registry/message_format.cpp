@@ -24,6 +24,14 @@ constexpr int kFloatPrecisionLimit = 160;
 // Strings passed as a pointer below this are ints that a script passed where a string was
 // meant; no string lives in the first 64 KiB of an address space.
 constexpr std::uintptr_t kLowestStringAddress = 65536;
+// Nor above this: a negative int arrives sign-extended, and no string lives in the system's
+// upper half of a 64-bit address space, nor in the last 64 KiB of a 32-bit one.
+constexpr std::uintptr_t kHighestStringAddress =
+    sizeof(std::uintptr_t) == 8 ? UINTPTR_MAX >> 1 : UINTPTR_MAX - 65536;
+
+constexpr bool isNumberNotString(std::uintptr_t address) {
+    return address < kLowestStringAddress || address > kHighestStringAddress;
+}
 
 // The output: every write is cut at the capacity, so callers never check the room first.
 class Area {
@@ -298,7 +306,7 @@ void putString(Area& area, const Spec& spec, std::intptr_t slot) {
         putText(area, spec, "(null)", 6);
         return;
     }
-    if (address < kLowestStringAddress) {
+    if (isNumberNotString(address)) {
         putText(area, spec, "(undefined)", 11);
         return;
     }
@@ -312,7 +320,7 @@ void putString(Area& area, const Spec& spec, std::intptr_t slot) {
 
 // A bare %s: the text as far as it fits, unless the pointer gets one of the markers above.
 void putPlainString(Area& area, std::intptr_t slot) {
-    if (static_cast<std::uintptr_t>(slot) < kLowestStringAddress) {
+    if (isNumberNotString(static_cast<std::uintptr_t>(slot))) {
         putString(area, Spec{}, slot);
         return;
     }

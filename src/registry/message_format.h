@@ -21,7 +21,8 @@ constexpr std::size_t kMessageAreaSize = 2048;
 //
 // Integer conversions use a slot's low 32 bits, float conversions read them as a float; length
 // modifiers change nothing. %n and unknown conversions are copied as text and take no slot.
-// A %s slot that is null prints "(null)", one below 65536 "(undefined)"; neither is read.
+// A %s slot that is null prints "(null)"; one below 65536, or a sign-extended negative int,
+// "(undefined)"; neither is read.
 std::size_t formatScriptMessage(char* area, std::size_t areaSize, const char* format,
                                 std::va_list slots);
 
