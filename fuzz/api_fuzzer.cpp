@@ -636,7 +636,7 @@ const char* chooseName(FuzzedDataProvider& in, Texts& texts) {
         case 5:
             return nullptr;
         case 6:
-            return "";
+            return in.ConsumeBool() ? "" : texts.keep(std::string(5000, 'n'));
         default:
             return texts.keep(in.ConsumeRandomLengthString(64));
     }
@@ -718,8 +718,11 @@ intptr_t chooseExtraSlot(FuzzedDataProvider& in, Texts& texts, bool stringsRead)
     auto number = [&](uint64_t value) {
         // A %c of a tag byte would forge a serial number.
         if ((value & 0xff) == static_cast<unsigned char>(kTag)) value ^= 1;
-        // The formatter tells a string from a number only below 65536; see README.
-        if (stringsRead) value &= 0xffff;
+        // The formatter tells a number from a string below 65536 and for a negative int, which
+        // arrives sign-extended; a larger positive int it cannot tell from a string in a low
+        // heap, so none reaches a %s here (see README).
+        const bool negative = (value >> 31) == 0x1ffffffffu;
+        if (stringsRead && !negative) value &= 0xffff;
         return static_cast<intptr_t>(value);
     };
     switch (in.ConsumeIntegralInRange(0, 6)) {
