@@ -23,7 +23,8 @@
 #include <vector>
 
 // spdlog's %l spelt as Quillet tags its lines, so both write the very same text.
-#define SPDLOG_LEVEL_NAMES {"TRACE", "DEBUG", "INFO", "WARN", "ERROR", "FATAL", "OFF"}
+#define SPDLOG_LEVEL_NAMES \
+    { "TRACE", "DEBUG", "INFO", "WARN", "ERROR", "FATAL", "OFF" }
 #include <spdlog/logger.h>
 #include <spdlog/sinks/basic_file_sink.h>
 
@@ -39,15 +40,17 @@ using quillet::hostsim::slot;
 constexpr const char* kFormat = "score %d of %s";
 constexpr const char* kName = "bob";
 constexpr const char* kPrefix = "Room1";
-constexpr int32_t kDecorated =
-    quillet::LOG_OPT_DATE | quillet::LOG_OPT_TIME | quillet::LOG_OPT_LEVEL | quillet::LOG_OPT_PREFIX;
+constexpr int32_t kDecorated = quillet::LOG_OPT_DATE | quillet::LOG_OPT_TIME |
+                               quillet::LOG_OPT_LEVEL | quillet::LOG_OPT_PREFIX;
 
 // Every case's files are emptied after this many messages (outside the timing), so that a
 // long run does not fill the disk.
 constexpr uint64_t kMessagesPerFileFill = uint64_t{1} << 16;
 
 // The score a message shows: a few digits, as a game's would.
-int32_t score(uint64_t i) { return static_cast<int32_t>(i & 1023); }
+int32_t score(uint64_t i) {
+    return static_cast<int32_t>(i & 1023);
+}
 
 PluginHost& plugin() {
     static PluginHost host;
@@ -85,14 +88,14 @@ std::string lastLine(const std::string& path) {
 // `loggers` Quillet loggers, decorated as `options` asks, each with a buffer of `bufferLines`
 // lines and its own file. The first one created is the active one.
 class QuilletLoggers {
-public:
+  public:
     QuilletLoggers(int loggers, int32_t options, int32_t bufferLines) : options_(options) {
         call("deleteLoggerAll", {});
         for (int i = 0; i < loggers; ++i) {
             // Short names, as a game gives them: the name lookups compare them.
             names_.push_back("quillet-" + std::to_string(i) + ".log");
-            const int32_t id = call("createLogger", {slot(names_.back().c_str()),
-                                                     slot(quillet::LOG_OVERWRITE)});
+            const int32_t id =
+                call("createLogger", {slot(names_.back().c_str()), slot(quillet::LOG_OVERWRITE)});
             if (id < quillet::LOG_ID_START) {
                 std::fprintf(stderr, "quillet_bench: createLogger gave %d\n", id);
                 std::exit(1);
@@ -121,7 +124,7 @@ public:
     int32_t lastId() const { return ids_.back(); }
     const char* lastName() const { return names_.back().c_str(); }
 
-private:
+  private:
     int32_t options_;
     std::vector<std::string> names_;
     std::vector<int32_t> ids_;
@@ -129,7 +132,7 @@ private:
 
 // log(LOG_LEVEL_WARN, "score %d of %s", i, "bob") on the active logger.
 class QuilletLog : public QuilletLoggers {
-public:
+  public:
     QuilletLog(int32_t options, int32_t bufferLines)
         : QuilletLoggers(1, options, bufferLines), log_(scriptFunction("log")) {}
     void log(uint64_t i) {
@@ -138,13 +141,13 @@ public:
         benchmark::DoNotOptimize(callEngineStyle(log_, args, 4));
     }
 
-private:
+  private:
     void* log_;
 };
 
 // logById(id, ...) on the last of `loggers` loggers.
 class QuilletLogById : public QuilletLoggers {
-public:
+  public:
     explicit QuilletLogById(int loggers)
         : QuilletLoggers(loggers, kDecorated, 4), log_(scriptFunction("logById")) {}
     void log(uint64_t i) {
@@ -153,13 +156,13 @@ public:
         benchmark::DoNotOptimize(callEngineStyle(log_, args, 5));
     }
 
-private:
+  private:
     void* log_;
 };
 
 // logByName(name, ...) on the last of `loggers` loggers.
 class QuilletLogByName : public QuilletLoggers {
-public:
+  public:
     explicit QuilletLogByName(int loggers)
         : QuilletLoggers(loggers, kDecorated, 4), log_(scriptFunction("logByName")) {}
     void log(uint64_t i) {
@@ -168,13 +171,13 @@ public:
         benchmark::DoNotOptimize(callEngineStyle(log_, args, 5));
     }
 
-private:
+  private:
     void* log_;
 };
 
 // logAll(...) over `loggers` loggers: one call writes a line to each.
 class QuilletLogAll : public QuilletLoggers {
-public:
+  public:
     explicit QuilletLogAll(int loggers)
         : QuilletLoggers(loggers, kDecorated, 4), log_(scriptFunction("logAll")) {}
     void log(uint64_t i) {
@@ -183,13 +186,13 @@ public:
         benchmark::DoNotOptimize(callEngineStyle(log_, args, 4));
     }
 
-private:
+  private:
     void* log_;
 };
 
 // spdlog's synchronous single-threaded file sink, its pattern giving the same decorated line.
 class Spdlog {
-public:
+  public:
     explicit Spdlog(bool decorated) {
         auto sink = std::make_shared<spdlog::sinks::basic_file_sink_st>(path_, true);
         logger_ = std::make_shared<spdlog::logger>(kPrefix, std::move(sink));
@@ -204,7 +207,7 @@ public:
         return ::lastLine(path_);
     }
 
-private:
+  private:
     std::string path_ = "spdlog.log";
     std::shared_ptr<spdlog::logger> logger_;
 };
@@ -212,7 +215,7 @@ private:
 // The least a logger must do: the C library formats, a fixed decoration is copied in front,
 // and four lines go to the file in one write.
 class Floor {
-public:
+  public:
     explicit Floor(bool decorated)
         : decoration_(decorated ? "[ 2003.05.17 09.04.59 ] WARN Room1 " : ""),
           decorationLength_(std::strlen(decoration_)),
@@ -233,7 +236,7 @@ public:
         return ::lastLine(path_);
     }
 
-private:
+  private:
     static constexpr int kLines = 4;
     static constexpr std::size_t kLineSize = 2048 + 64;
 
@@ -334,7 +337,7 @@ void addCases() {
 
 // A private folder in the temp folder, the working directory while the cases run.
 class WorkFolder {
-public:
+  public:
     WorkFolder() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "quillet-bench-XXXXXX").string();
@@ -352,7 +355,7 @@ public:
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
 
-private:
+  private:
     std::string root_;
 };
 

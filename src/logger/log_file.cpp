@@ -18,12 +18,16 @@ constexpr std::size_t kLineEndBytes = 1;
 bool putText(const char* text, std::size_t length, std::FILE* stream) {
     return fwrite_unlocked(text, 1, length, stream) == length;
 }
-bool putLineEnd(std::FILE* stream) { return putc_unlocked('\n', stream) != EOF; }
+bool putLineEnd(std::FILE* stream) {
+    return putc_unlocked('\n', stream) != EOF;
+}
 #else
 bool putText(const char* text, std::size_t length, std::FILE* stream) {
     return std::fwrite(text, 1, length, stream) == length;
 }
-bool putLineEnd(std::FILE* stream) { return std::fputc('\n', stream) != EOF; }
+bool putLineEnd(std::FILE* stream) {
+    return std::fputc('\n', stream) != EOF;
+}
 #endif
 
 }  // namespace
