@@ -146,7 +146,11 @@ TEST(LoggerLine, EmptyAndPercentTextsAreKeptAsGiven) {
 
 std::string formatted(std::time_t moment, const char* format) {
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &moment);
+#else
     localtime_r(&moment, &local);
+#endif
     char text[128];
     return std::string(text, std::strftime(text, sizeof text, format, &local));
 }
@@ -424,6 +428,9 @@ TEST_F(LoggerTest, EmptyPrefixIsRefusedAndTheOldOneKept) {
 
 // ---- Write failures ----
 
+// Windows has no device that fails every write: these need /dev/full.
+#ifndef _WIN32
+
 // A logger on /dev/full whose buffer holds: the start marker, "one" with a short prefix,
 // then "two" and "three" with a long one. The fourth stored line writes the buffer out, which
 // fails at "two".
@@ -522,6 +529,8 @@ TEST_F(LoggerFullAfterFailure, StopMarkerIsDroppedWhenTheRetryFails) {
     EXPECT_EQ(logger.linesUsed, 0);
     EXPECT_FALSE(logger.file.isOpen());
 }
+
+#endif  // _WIN32
 
 // ---- Shared files ----
 

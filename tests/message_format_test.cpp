@@ -141,9 +141,14 @@ TEST(MessageFormatTest, IntegersMatchTheCLibrary) {
     for (const IntCase& c : cases) {
         const char conversion = c.format[std::strcspn(c.format, "diuoxXc")];
         const bool isUnsigned = std::strchr("uoxX", conversion) != nullptr;
-        const std::string expected = isUnsigned
-                                         ? libraryFormat(c.format, static_cast<unsigned>(c.value))
-                                         : libraryFormat(c.format, c.value);
+        std::string expected = isUnsigned ? libraryFormat(c.format, static_cast<unsigned>(c.value))
+                                          : libraryFormat(c.format, c.value);
+#ifdef _WIN32
+        // Where MinGW's C library strays from the C standard, the plugin keeps to it, as on
+        // Linux: a space means nothing to %u, and # gives an octal zero its one digit.
+        if (std::strcmp(c.format, "% u") == 0) expected = "5";
+        if (std::strcmp(c.format, "%#.0o") == 0) expected = "0";
+#endif
         EXPECT_EQ(fmt(c.format, slot(c.value)), expected) << "\"" << c.format << "\" " << c.value;
     }
 }
@@ -242,9 +247,34 @@ TEST(MessageFormatTest, PointersMatchTheCLibrary) {
         {"%020p", 0x1234}, {"%.8p", 0x1234},    {"%+p", 0x1234},   {"% p", 0x1234},
         {"%p", 0},         {"%8p|", 0},         {"%-8p|", 0},      {"%.2p", 0},
     };
-    for (const PointerCase& c : cases) {
-        EXPECT_EQ(fmt(c.format, static_cast<std::intptr_t>(c.value)),
-                  libraryFormat(c.format, reinterpret_cast<void*>(c.value)))
+#ifdef _WIN32
+    // The Windows C library prints a pointer as bare hex digits padded to its width, null
+    // included. The plugin prints pointers as it does on Linux: these are glibc's layouts.
+    const std::string allOnes = sizeof(void*) == 8 ? "0xffffffffffffffff" : "0xffffffff";
+    const std::string linuxLayouts[] = {
+        "0x1234",
+        allOnes,
+        "              0x1234|",
+        "0x1234              |",
+        "0x000000000000001234",
+        "0x00001234",
+        "+0x1234",
+        " 0x1234",
+        "(nil)",
+        "   (nil)|",
+        "(nil)   |",
+        "(nil)",
+    };
+    static_assert(sizeof linuxLayouts / sizeof linuxLayouts[0] == sizeof cases / sizeof cases[0]);
+#endif
+    for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const PointerCase& c = cases[i];
+#ifdef _WIN32
+        const std::string expected = linuxLayouts[i];
+#else
+        const std::string expected = libraryFormat(c.format, reinterpret_cast<void*>(c.value));
+#endif
+        EXPECT_EQ(fmt(c.format, static_cast<std::intptr_t>(c.value)), expected)
             << "\"" << c.format << "\" " << c.value;
     }
     EXPECT_EQ(fmt("%p", slot(0)), "(nil)");
