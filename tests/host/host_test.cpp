@@ -345,6 +345,40 @@ TEST_F(LibraryTest, AboutTextGoesToStandardErrorOnLinux) {
     // The text is formatted into 512 bytes: 511 characters would mean it was cut there.
     EXPECT_LT(text.size(), 511u);
 }
+#else
+// The message boxes the plugin asked for, shown by nobody.
+struct MessageBoxCall {
+    void* owner;
+    std::string text;
+    std::string caption;
+    unsigned int style;
+};
+std::vector<MessageBoxCall> messageBoxes;
+
+int __stdcall recordMessageBox(void* owner, const char* text, const char* caption,
+                               unsigned int style) {
+    messageBoxes.push_back({owner, text ? text : "(null)", caption ? caption : "(null)", style});
+    return 1;  // IDOK
+}
+
+TEST_F(LibraryTest, AboutTextIsAnInformationBoxOwnedByTheGivenWindow) {
+    ASSERT_NE(library.replaceImport("USER32.dll", "MessageBoxA",
+                                    reinterpret_cast<void*>(&recordMessageBox)),
+              nullptr)
+        << "the plugin imports no MessageBoxA from USER32";
+    messageBoxes.clear();
+    void* const editorWindow = reinterpret_cast<void*>(uintptr_t{0x10ec});
+    entry<void(void*)>("AGS_EditorProperties")(editorWindow);
+    ASSERT_EQ(messageBoxes.size(), 1u);
+    const MessageBoxCall& box = messageBoxes[0];
+    EXPECT_EQ(box.owner, editorWindow);
+    EXPECT_EQ(box.caption, "About");
+    EXPECT_EQ(box.style, 0x40u);  // MB_OK | MB_ICONINFORMATION
+    const std::string firstLine = box.text.substr(0, box.text.find_first_of("\r\n"));
+    EXPECT_EQ(firstLine.rfind("Quillet plugin (v1.0)", 0), 0u) << firstLine;
+    // The text is formatted into 512 bytes: 511 characters would mean it was cut there.
+    EXPECT_LT(box.text.size(), 511u);
+}
 #endif
 
 TEST_F(PluginTest, AThreadComingAndGoingLeavesTheLoggersAlone) {

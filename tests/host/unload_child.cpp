@@ -1,10 +1,15 @@
 // Run by unload_test: loads the plugin as the engine does, leaves three loggers live in the
 // folder given, and then ends the way the first argument says:
-//   dlclose  unloads the library, as the engine does at every quit, then returns
+//   unload   unloads the library (dlclose, FreeLibrary), as the engine does at every quit,
+//            then returns
 //   exit     calls exit(0) with the library still loaded
 //   return   returns from main with the library still loaded
 // Exit code 0 when it got that far; other codes name what went wrong before.
+#ifdef _WIN32
+extern "C" __declspec(dllimport) void* __stdcall GetModuleHandleA(const char* name);
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +30,18 @@ PluginHost* host = nullptr;
 
 [[noreturn]] void exitWithLibraryLoaded() {
     std::exit(kDone);
+}
+
+// Whether the library at `path` is still mapped into this process.
+bool stillLoaded(const std::string& path) {
+#ifdef _WIN32
+    // Modules are known by their file names.
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return GetModuleHandleA(name.c_str()) != nullptr;
+#else
+    return dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD) != nullptr;
+#endif
 }
 
 }  // namespace
@@ -62,11 +79,10 @@ int main(int argc, char** argv) {
     ok &= call("getLoggerBufferLinesUsedById", {w}) == 0;
     if (!ok) return kSetUpFailed;
 
-    if (mode == "dlclose") {
+    if (mode == "unload") {
         host->library.unload();
         // Still mapped would mean the engine's next start finds the old loggers.
-        const std::string path = quillet::hostsim::defaultPluginPath();
-        if (dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD)) return kStillLoaded;
+        if (stillLoaded(quillet::hostsim::defaultPluginPath())) return kStillLoaded;
         return kDone;
     }
     if (mode == "exit") exitWithLibraryLoaded();

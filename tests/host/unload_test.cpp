@@ -1,15 +1,22 @@
 // Loggers still live when the plugin goes away reach their files: when the engine unloads
 // it, and when the process ends with it loaded. Each way runs in a child process.
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <string>
 #include <vector>
 
 #include "support/temp_dir.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace quillet::host_test {
 namespace {
@@ -19,9 +26,23 @@ using Lines = std::vector<std::string>;
 const std::string kStart = "---- Log Started ----";
 const std::string kStop = "---- Log Stopped ----";
 
+#ifdef _WIN32
+const std::string kLineEnd = "\r\n";  // log files are written in text mode
+#else
+const std::string kLineEnd = "\n";
+#endif
+
 // The child's exit code, or -1 when it did not exit normally.
 int runChild(const std::string& mode, const std::string& dir) {
     const std::string program = QUILLET_UNLOAD_CHILD;
+#ifdef _WIN32
+    // The arguments become one command line again, split at blanks unless quoted.
+    const std::string quotedProgram = "\"" + program + "\"";
+    const std::string quotedDir = "\"" + dir + "\"";
+    const char* argv[] = {quotedProgram.c_str(), mode.c_str(), quotedDir.c_str(), nullptr};
+    const intptr_t status = _spawnv(_P_WAIT, program.c_str(), argv);
+    return status < 0 ? -1 : static_cast<int>(status);
+#else
     std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(mode.c_str()),
                                const_cast<char*>(dir.c_str()), nullptr};
     pid_t pid = 0;
@@ -31,6 +52,14 @@ int runChild(const std::string& mode, const std::string& dir) {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+#endif
+}
+
+// The file's whole content those lines make, each with its line end.
+std::string text(const Lines& lines) {
+    std::string result;
+    for (const std::string& line : lines) result += line + kLineEnd;
+    return result;
 }
 
 class Unload : public ::testing::TestWithParam<const char*> {};
@@ -38,13 +67,14 @@ class Unload : public ::testing::TestWithParam<const char*> {};
 TEST_P(Unload, BufferedLinesAndStopMarkersReachTheFiles) {
     test_support::TempDir dir;
     ASSERT_EQ(runChild(GetParam(), dir.root()), 0);
-    EXPECT_EQ(test_support::lines(dir.path("buffered.log")), (Lines{kStart, "one", "two", kStop}));
+    using test_support::readFile;
+    EXPECT_EQ(readFile(dir.path("buffered.log")), text({kStart, "one", "two", kStop}));
     // A disabled logger takes no stop marker, but keeps what it had buffered.
-    EXPECT_EQ(test_support::lines(dir.path("disabled.log")), (Lines{kStart, "kept"}));
-    EXPECT_EQ(test_support::lines(dir.path("written.log")), (Lines{kStart, "a", "b", "c", kStop}));
+    EXPECT_EQ(readFile(dir.path("disabled.log")), text({kStart, "kept"}));
+    EXPECT_EQ(readFile(dir.path("written.log")), text({kStart, "a", "b", "c", kStop}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, Unload, ::testing::Values("dlclose", "exit", "return"));
+INSTANTIATE_TEST_SUITE_P(Ways, Unload, ::testing::Values("unload", "exit", "return"));
 
 }  // namespace
 }  // namespace quillet::host_test

@@ -9,7 +9,11 @@ __declspec(dllimport) void* __stdcall LoadLibraryA(const char* path);
 __declspec(dllimport) void* __stdcall GetProcAddress(void* module, const char* name);
 __declspec(dllimport) int __stdcall FreeLibrary(void* module);
 __declspec(dllimport) unsigned long __stdcall GetLastError();
+__declspec(dllimport) int __stdcall VirtualProtect(void* address, std::size_t size,
+                                                   unsigned long protection,
+                                                   unsigned long* previous);
 }
+#include <cstring>
 #else
 #include <dlfcn.h>
 #endif
@@ -131,6 +135,58 @@ void* PluginLibrary::symbol(const char* name) const {
     return dlsym(handle_, name);
 #endif
 }
+
+#ifdef _WIN32
+namespace {
+
+template <class T>
+T readAt(const unsigned char* address) {
+    T value;
+    std::memcpy(&value, address, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+// A loaded module is its file's image at its handle's address. Its import directory lists each
+// DLL it imports from, with two parallel tables of pointer-sized entries: one naming each
+// function (by the RVA of a 2-byte hint and the name, or by ordinal when the top bit is set),
+// and the address table that the loader filled in and the module's calls go through.
+void* PluginLibrary::replaceImport(const char* dll, const char* function, void* replacement) const {
+    if (!handle_) return nullptr;
+    const auto* base = static_cast<const unsigned char*>(handle_);
+    const unsigned char* pe = base + readAt<uint32_t>(base + 0x3c);  // "PE\0\0"
+    const unsigned char* optional = pe + 24;
+    const bool wide = readAt<uint16_t>(optional) == 0x20b;  // PE32+, else PE32
+    const unsigned char* directories = optional + (wide ? 112 : 96);
+    const uint32_t imports = readAt<uint32_t>(directories + 8);  // the second directory
+    if (imports == 0) return nullptr;
+    constexpr uintptr_t kByOrdinal = uintptr_t{1} << (sizeof(uintptr_t) * 8 - 1);
+    for (const unsigned char* entry = base + imports;; entry += 20) {
+        const uint32_t names = readAt<uint32_t>(entry);
+        const uint32_t dllName = readAt<uint32_t>(entry + 12);
+        const uint32_t addresses = readAt<uint32_t>(entry + 16);
+        if (dllName == 0) return nullptr;
+        if (_stricmp(reinterpret_cast<const char*>(base + dllName), dll) != 0) continue;
+        const unsigned char* lookup = base + (names ? names : addresses);
+        for (std::size_t i = 0;; ++i) {
+            const auto named = readAt<uintptr_t>(lookup + i * sizeof(uintptr_t));
+            if (named == 0) break;
+            if (named & kByOrdinal) continue;
+            const char* name = reinterpret_cast<const char*>(base + named + 2);
+            if (std::strcmp(name, function) != 0) continue;
+            auto* slot = reinterpret_cast<void**>(const_cast<unsigned char*>(base) + addresses) + i;
+            constexpr unsigned long kReadWrite = 0x04;  // PAGE_READWRITE
+            unsigned long previous = 0;
+            if (!VirtualProtect(slot, sizeof *slot, kReadWrite, &previous)) return nullptr;
+            void* original = *slot;
+            *slot = replacement;
+            VirtualProtect(slot, sizeof *slot, previous, &previous);
+            return original;
+        }
+    }
+}
+#endif
 
 void PluginLibrary::unload() {
     if (!handle_) return;

@@ -86,6 +86,11 @@ public:
     bool loaded() const { return handle_ != nullptr; }
     void* symbol(const char* name) const;
     void unload();
+#ifdef _WIN32
+    // Points the library's import of `function` from `dll` (USER32.dll, say) at `replacement`,
+    // until it is unloaded; returns what it pointed at, or nullptr when it imports no such thing.
+    void* replaceImport(const char* dll, const char* function, void* replacement) const;
+#endif
 
 private:
     void* handle_ = nullptr;
