@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Runs every case of a table of bad scripts (see bad_scripts.txt) through quillet-run, once as
 # a file and once on standard input, and checks that each is refused with exactly its error
-# line, exit code 2, nothing on stdout, and no file made.
+# line, exit code 2, nothing on stdout, and no file made. With QUILLET_CRLF=1 (a Windows
+# quillet-run) an error line may end in CR LF.
 #
 #   check_bad_scripts.sh QUILLET_RUN TABLE WORK_DIR
 set -uo pipefail
 run=$1 table=$2 work=$3
+
+strip_cr=''
+[ "${QUILLET_CRLF:-}" = 1 ] && strip_cr='s/\r$//'
 
 passed=0
 failed=0
@@ -20,7 +24,9 @@ check() {
     (cd "$dir" && "$@" >../stdout 2>../stderr) || status=$?
     local problems=()
     [ "$status" -eq 2 ] || problems+=("exit code $status, not 2")
-    [ "$(cat "$work/stderr")" = "$expected" ] || problems+=("stderr: $(cat "$work/stderr")")
+    local err
+    err=$(sed -e "$strip_cr" "$work/stderr")
+    [ "$err" = "$expected" ] || problems+=("stderr: $err")
     [ -s "$work/stdout" ] && problems+=("stdout: $(cat "$work/stdout")")
     local made
     made=$(cd "$dir" && ls -A | grep -vx case.calls)

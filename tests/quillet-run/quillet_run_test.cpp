@@ -3,7 +3,10 @@
 // libraries that are no plugin are refused. The examples and the bad scripts have their own
 // drivers (run_example.sh, check_bad_scripts.sh).
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,14 +39,42 @@ std::string testFile(const std::string& name) {
            name;
 }
 
+// `word` as one word of the command line that runTool hands to the shell (cmd on Windows).
+std::string quoted(const std::string& word) {
+#ifdef _WIN32
+    return "\"" + word + "\"";
+#else
+    return "'" + word + "'";
+#endif
+}
+
 // Runs quillet-run with `arguments` (shell words), in the test's working folder.
 Outcome runTool(const std::string& arguments) {
     const std::string out = testFile("stdout");
     const std::string err = testFile("stderr");
     const std::string command =
-        std::string("'") + QUILLET_RUN_PATH + "' " + arguments + " >" + out + " 2>" + err;
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
+        quoted(QUILLET_RUN_PATH) + " " + arguments + " >" + out + " 2>" + err;
+#ifdef _WIN32
+    // cmd takes the first and the last quote off a command line that starts with one.
+    const int status = std::system(("\"" + command + "\"").c_str());
+#else
+    const int raw = std::system(command.c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+    return {status, readFile(out), readFile(err)};
+}
+
+// Text that quillet-run wrote to stdout, where on Windows text mode ends lines in CR LF.
+std::string asWritten(const std::string& text) {
+#ifdef _WIN32
+    std::string result;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') result += text[i];
+    }
+    return result;
+#else
+    return text;
+#endif
 }
 
 class QuilletRun : public ::testing::Test {
@@ -110,12 +141,12 @@ TEST_F(QuilletRun, ReadsEveryDeclarationOfTheRegisteredHeader) {
 
 TEST_F(QuilletRun, PrintsTheAboutTextOnStdout) {
     const Outcome about = runTool("--about");
+    const std::string out = asWritten(about.out);
     EXPECT_EQ(about.status, 0);
     EXPECT_EQ(about.err, "");
-    EXPECT_EQ(about.out.rfind("About\nQuillet plugin (v1.0), by the Quillet developers\n", 0), 0u)
-        << about.out;
-    EXPECT_NE(about.out.find("\nMade by: the Quillet developers\n"), std::string::npos);
-    EXPECT_EQ(about.out.find('\r'), std::string::npos);
+    EXPECT_EQ(out.rfind("About\nQuillet plugin (v1.0), by the Quillet developers\n", 0), 0u) << out;
+    EXPECT_NE(out.find("\nMade by: the Quillet developers\n"), std::string::npos);
+    EXPECT_EQ(out.find('\r'), std::string::npos);
 }
 
 TEST_F(QuilletRun, RefusesLibrariesThatAreNoPlugin) {
@@ -130,7 +161,7 @@ TEST_F(QuilletRun, RefusesLibrariesThatAreNoPlugin) {
     std::ofstream(script).close();
     for (const Case& c : cases) {
         for (const std::string& mode : {script, std::string("--header"), std::string("--about")}) {
-            const Outcome outcome = runTool(std::string("--plugin '") + c.plugin + "' " + mode);
+            const Outcome outcome = runTool("--plugin " + quoted(c.plugin) + " " + mode);
             EXPECT_EQ(outcome.status, 2) << c.plugin << " " << mode;
             EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
             EXPECT_EQ(outcome.out, "") << c.plugin << " " << mode;

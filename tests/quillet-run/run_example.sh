@@ -2,14 +2,18 @@
 # Runs one example script with quillet-run --show-logs in a fresh folder, then compares what it
 # printed and the log files it left there with the golden copies in GOLDEN_DIR (output.txt and
 # logs/), time stamps masked. With QUILLET_UPDATE_GOLDEN=1 it writes the golden copies instead.
+# With QUILLET_CRLF=1 (a Windows quillet-run) lines ending in CR LF count as ending in LF.
 #
 #   run_example.sh QUILLET_RUN SCRIPT GOLDEN_DIR WORK_DIR
 set -euo pipefail
 run=$1 script=$2 golden=$3 work=$4
 
+strip_cr=''
+[ "${QUILLET_CRLF:-}" = 1 ] && strip_cr='s/\r$//'
+
 # The dates and times in the stamps: YYYY.MM.DD and HH.MM.SS, or MM/DD/YY and HH:MM:SS.
 mask() {
-    sed -E -e 's/[0-9]{4}\.[0-9]{2}\.[0-9]{2}/YYYY.MM.DD/g' \
+    sed -E -e "$strip_cr" -e 's/[0-9]{4}\.[0-9]{2}\.[0-9]{2}/YYYY.MM.DD/g' \
         -e 's/[0-9]{2}\.[0-9]{2}\.[0-9]{2}/hh.mm.ss/g' \
         -e 's#[0-9]{2}/[0-9]{2}/[0-9]{2}#MM/DD/YY#g' \
         -e 's/[0-9]{2}:[0-9]{2}:[0-9]{2}/hh:mm:ss/g' "$1"

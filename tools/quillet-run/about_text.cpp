@@ -12,12 +12,32 @@ namespace {
 
 using Properties = void (*)(void*);
 
+#ifdef _WIN32
+std::string* boxText = nullptr;
+
+// Takes the place of the message box, writing what it would show as the plugin writes it to
+// stderr elsewhere: the caption on a line, then the text.
+int __stdcall takeMessageBox(void*, const char* text, const char* caption, unsigned int) {
+    if (boxText) *boxText += std::string(caption ? caption : "") + "\n" + (text ? text : "") + "\n";
+    return 1;  // IDOK
+}
+
+// What `properties` would show in its message box, which nobody sees.
+std::string captureMessageBox(const hostsim::PluginLibrary& library, Properties properties) {
+    std::string text;
+    boxText = &text;
+    void* shown = library.replaceImport("USER32.dll", "MessageBoxA",
+                                        reinterpret_cast<void*>(&takeMessageBox));
+    if (shown) {
+        properties(nullptr);
+        library.replaceImport("USER32.dll", "MessageBoxA", shown);
+    }
+    boxText = nullptr;
+    return text;
+}
+#else
 // What `properties` writes to stderr while it runs.
 std::string captureStderr(Properties properties) {
-#ifdef _WIN32
-    properties(nullptr);  // a message box: nothing to capture
-    return "";
-#else
     std::FILE* capture = std::tmpfile();
     if (!capture) {
         properties(nullptr);
@@ -39,8 +59,8 @@ std::string captureStderr(Properties properties) {
     }
     std::fclose(capture);
     return text;
-#endif
 }
+#endif
 
 // A message box breaks lines at CR, LF and CR LF alike; the blanks that pad its layout at
 // the ends of lines mean nothing on a terminal.
@@ -69,7 +89,11 @@ bool aboutText(const hostsim::PluginHost& host, std::string& text) {
     const auto properties =
         reinterpret_cast<Properties>(host.library.symbol("AGS_EditorProperties"));
     if (!properties) return false;
+#ifdef _WIN32
+    text = asTerminalLines(captureMessageBox(host.library, properties));
+#else
     text = asTerminalLines(captureStderr(properties));
+#endif
     return true;
 }
 

@@ -1,6 +1,6 @@
 // --about: the About box's text. The plugin shows it in a message box on Windows and writes it
-// to stderr elsewhere; quillet-run takes it from there and prints it on stdout, with its line
-// breaks as the box lays them out.
+// to stderr elsewhere; quillet-run takes it from there (on Windows by standing in for the box)
+// and prints it on stdout, with its line breaks as the box lays them out.
 #pragma once
 
 #include <string>

@@ -15,7 +15,13 @@ void showLogFiles(const std::vector<std::string>& names, std::ostream& out) {
         }
         std::ostringstream content;
         content << in.rdbuf();
-        const std::string text = content.str();
+        std::string text = content.str();
+#ifdef _WIN32
+        // Log files end their lines in CR LF there, as the text-mode stdout does by itself.
+        for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; ++at) {
+            text.erase(at, 1);
+        }
+#endif
         out << "\n" << text;
         if (!text.empty() && text.back() != '\n') out << "\n";
     }
