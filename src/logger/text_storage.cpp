@@ -5,13 +5,14 @@
 #include <cstring>
 
 #if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+// The two calls of the Windows memory manager this file needs.
+extern "C" {
+__declspec(dllimport) void* __stdcall VirtualAlloc(void* address, std::size_t bytes,
+                                                   unsigned long allocation,
+                                                   unsigned long protection);
+__declspec(dllimport) int __stdcall VirtualFree(void* address, std::size_t bytes,
+                                                unsigned long freeing);
+}
 #else
 #include <sys/mman.h>
 #include <unistd.h>
@@ -33,6 +34,15 @@ namespace quillet {
 namespace {
 
 constexpr bool kPointersAreWide = sizeof(void*) == 8;
+
+#if defined(_WIN32)
+constexpr unsigned long kMemCommit = 0x1000;
+constexpr unsigned long kMemReserve = 0x2000;
+constexpr unsigned long kMemRelease = 0x8000;
+constexpr unsigned long kMemTopDown = 0x100000;
+constexpr unsigned long kPageReadWrite = 0x04;
+constexpr std::size_t kWindowsPageBytes = 4096;  // on every processor Windows runs on here
+#endif
 
 constexpr std::size_t kSmallestClass = 32;  // holds a typical name or prefix with its NUL
 constexpr int kClassCount = 8;              // 32, 64, ..., 4096
@@ -64,9 +74,7 @@ Pool pool{};
 std::size_t pageBytes() {
     if (pool.pageBytes == 0) {
 #if defined(_WIN32)
-        SYSTEM_INFO info;
-        GetSystemInfo(&info);
-        pool.pageBytes = info.dwPageSize;
+        pool.pageBytes = kWindowsPageBytes;
 #else
         const long page = sysconf(_SC_PAGESIZE);
         pool.pageBytes = page > 0 ? static_cast<std::size_t>(page) : 4096;
@@ -81,9 +89,9 @@ bool isHigh(const char* block) {
 
 char* mapAt(std::uintptr_t hint, std::size_t bytes) {
 #if defined(_WIN32)
-    const DWORD placement = hint ? 0 : MEM_TOP_DOWN;
+    const unsigned long placement = hint ? 0 : kMemTopDown;
     void* block = VirtualAlloc(reinterpret_cast<void*>(hint), bytes,
-                               MEM_RESERVE | MEM_COMMIT | placement, PAGE_READWRITE);
+                               kMemReserve | kMemCommit | placement, kPageReadWrite);
     return static_cast<char*>(block);
 #else
     void* block = mmap(reinterpret_cast<void*>(hint), bytes, PROT_READ | PROT_WRITE,
@@ -95,7 +103,7 @@ char* mapAt(std::uintptr_t hint, std::size_t bytes) {
 void unmapStorage(char* block, std::size_t bytes) {
 #if defined(_WIN32)
     static_cast<void>(bytes);
-    VirtualFree(block, 0, MEM_RELEASE);
+    VirtualFree(block, 0, kMemRelease);
 #else
     munmap(block, bytes);
 #endif
