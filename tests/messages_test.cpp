@@ -13,87 +13,56 @@
 #include "logger/logger.h"
 #include "registry/logger_registry.h"
 #include "registry/script_api.h"
+#include "support/forms.h"
 #include "support/temp_dir.h"
 
 namespace quillet {
 namespace {
 
 using namespace script;
+using test_support::Form;
+using test_support::formName;
+using test_support::kFourForms;
+using test_support::kOneLoggerForms;
 using test_support::lines;
 
 const std::string kStart = Logger::kStartMarker;
 const std::string kStop = Logger::kStopMarker;
 
-// The engine passes every extra argument as one intptr_t slot; callers here do the same.
-int32_t logv(int32_t level, const char* format, ...) {
+constexpr test_support::Family kLog{vlog, vlogById, vlogByName, vlogAll};
+
+// Sends one message through `form`, to the logger `id` / `name` where the form names one. The
+// engine passes every extra argument as one intptr_t slot; callers here do the same.
+int32_t send(Form form, int32_t id, const char* name, int32_t level, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const int32_t result = vlog(level, format, args);
+    const int32_t result = kLog.call(form, id, name, level, format, args);
     va_end(args);
     return result;
 }
 
-int32_t logvById(int32_t id, int32_t level, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int32_t result = vlogById(id, level, format, args);
-    va_end(args);
-    return result;
+template <class... Slots>
+int32_t logv(int32_t level, const char* format, Slots... slots) {
+    return send(Form::Active, 0, nullptr, level, format, slots...);
 }
 
-int32_t logvByName(const char* name, int32_t level, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int32_t result = vlogByName(name, level, format, args);
-    va_end(args);
-    return result;
+template <class... Slots>
+int32_t logvById(int32_t id, int32_t level, const char* format, Slots... slots) {
+    return send(Form::Id, id, nullptr, level, format, slots...);
 }
 
-int32_t logvAll(int32_t level, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int32_t result = vlogAll(level, format, args);
-    va_end(args);
-    return result;
+template <class... Slots>
+int32_t logvByName(const char* name, int32_t level, const char* format, Slots... slots) {
+    return send(Form::Name, 0, name, level, format, slots...);
+}
+
+template <class... Slots>
+int32_t logvAll(int32_t level, const char* format, Slots... slots) {
+    return send(Form::All, 0, nullptr, level, format, slots...);
 }
 
 intptr_t slot(const char* text) {
     return reinterpret_cast<intptr_t>(text);
-}
-
-enum class Form { Active, Id, Name, All };
-constexpr Form kFourForms[] = {Form::Active, Form::Id, Form::Name, Form::All};
-constexpr Form kOneLoggerForms[] = {Form::Active, Form::Id, Form::Name};
-
-const char* formName(Form form) {
-    switch (form) {
-        case Form::Active:
-            return "log";
-        case Form::Id:
-            return "logById";
-        case Form::Name:
-            return "logByName";
-        case Form::All:
-            return "logAll";
-    }
-    return "?";
-}
-
-// Sends one message through `form`, to the logger `id` / `name` where the form names one.
-template <class... Slots>
-int32_t send(Form form, int32_t id, const char* name, int32_t level, const char* format,
-             Slots... slots) {
-    switch (form) {
-        case Form::Active:
-            return logv(level, format, slots...);
-        case Form::Id:
-            return logvById(id, level, format, slots...);
-        case Form::Name:
-            return logvByName(name, level, format, slots...);
-        case Form::All:
-            return logvAll(level, format, slots...);
-    }
-    return INT32_MIN;
 }
 
 std::string bufferUse() {

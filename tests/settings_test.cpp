@@ -15,6 +15,7 @@
 #include "logger/logger.h"
 #include "registry/logger_registry.h"
 #include "registry/script_api.h"
+#include "support/forms.h"
 #include "support/temp_dir.h"
 
 namespace quillet {
@@ -22,6 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace script;
+using test_support::Family;
+using test_support::Form;
+using test_support::formName;
+using test_support::kFourForms;
+using test_support::kOneLoggerForms;
 using test_support::lines;
 
 const std::string kStart = Logger::kStartMarker;
@@ -65,25 +71,6 @@ std::string describeLoggers() {
     return out.str();
 }
 
-enum class Form { Active, Id, Name, All };
-
-const char* formName(Form form) {
-    switch (form) {
-        case Form::Active:
-            return "active";
-        case Form::Id:
-            return "ById";
-        case Form::Name:
-            return "ByName";
-        case Form::All:
-            return "All";
-    }
-    return "?";
-}
-
-constexpr Form kFourForms[] = {Form::Active, Form::Id, Form::Name, Form::All};
-constexpr Form kOneLoggerForms[] = {Form::Active, Form::Id, Form::Name};
-
 class Settings : public ::testing::Test {
   protected:
     void TearDown() override {
@@ -115,6 +102,38 @@ class Settings : public ::testing::Test {
             LOG_SYS_ERROR);
         EXPECT_FALSE(loggerWith(id).file.isOpen());
         return id;
+    }
+
+    // The active logger, on `path`, with `text` in its buffer.
+    int32_t createActiveWith(const std::string& path, const char* text) {
+        const int32_t id = create(path);
+        setActiveLoggerById(id);
+        note(id, text);
+        return id;
+    }
+
+    // Three loggers with a line each ("from a", "from b", "from c"): the first writes through
+    // to `firstPath`, the second has no file, the third a file of its own.
+    struct ThreeLoggers {
+        int32_t withFile;
+        int32_t fileless;
+        int32_t last;
+    };
+    ThreeLoggers createThreeWithoutTheMiddleFile(const std::string& firstPath) {
+        ThreeLoggers made{};
+        made.withFile = create(firstPath);
+        setLoggerOptionsById(made.withFile, LOG_OPT_FLUSH);
+        note(made.withFile, "from a");
+        made.fileless = createFileless("b");
+        note(made.fileless, "from b");
+        made.last = create(folder.path("third.log"));
+        note(made.last, "from c");
+        return made;
+    }
+
+    // A file in the folder named after the test's `tag` and the form it goes through.
+    std::string pathFor(const char* tag, Form form) const {
+        return folder.path(std::string(tag) + "-" + formName(form) + ".log");
     }
 
     test_support::TempDir folder;
@@ -453,19 +472,8 @@ TEST_F(SettingsRefusals, EveryFormRefusesInOrderAndChangesNothing) {
 // ---------------------------------------------------------------------------------------------
 // Status.
 
-int32_t setStatus(Form form, int32_t id, const char* name, int32_t status) {
-    switch (form) {
-        case Form::Active:
-            return setLoggerStatus(status);
-        case Form::Id:
-            return setLoggerStatusById(id, status);
-        case Form::Name:
-            return setLoggerStatusByName(name, status);
-        case Form::All:
-            return setLoggerStatusAll(status);
-    }
-    return kSkip;
-}
+constexpr Family setStatus{setLoggerStatus, setLoggerStatusById, setLoggerStatusByName,
+                           setLoggerStatusAll};
 
 TEST_F(Settings, StatusIsOneByte) {
     const std::string path = folder.path("status.log");
@@ -478,7 +486,7 @@ TEST_F(Settings, StatusIsOneByte) {
     for (Form form : kFourForms) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(formName(form)) + " " + std::to_string(c.set));
-            ASSERT_EQ(setStatus(form, id, path.c_str(), c.set), LOG_OK);
+            ASSERT_EQ(setStatus.call(form, id, path.c_str(), c.set), LOG_OK);
             EXPECT_EQ(getLoggerStatus(), c.stored);
             EXPECT_EQ(getLoggerStatusById(id), c.stored);
             EXPECT_EQ(getLoggerStatusByName(path.c_str()), c.stored);
@@ -492,59 +500,26 @@ TEST_F(Settings, StatusIsOneByte) {
 // ---------------------------------------------------------------------------------------------
 // The line buffer.
 
-int32_t setBufferSize(Form form, int32_t id, const char* name, int32_t lines) {
-    switch (form) {
-        case Form::Active:
-            return setLoggerBufferSize(lines);
-        case Form::Id:
-            return setLoggerBufferSizeById(id, lines);
-        case Form::Name:
-            return setLoggerBufferSizeByName(name, lines);
-        case Form::All:
-            return setLoggerBufferSizeAll(lines);
-    }
-    return kSkip;
-}
+constexpr Family setBufferSize{setLoggerBufferSize, setLoggerBufferSizeById,
+                               setLoggerBufferSizeByName, setLoggerBufferSizeAll};
 
-int32_t clearBuffer(Form form, int32_t id, const char* name) {
-    switch (form) {
-        case Form::Active:
-            return clearLoggerBuffer();
-        case Form::Id:
-            return clearLoggerBufferById(id);
-        case Form::Name:
-            return clearLoggerBufferByName(name);
-        case Form::All:
-            return clearLoggerBufferAll();
-    }
-    return kSkip;
-}
+constexpr Family clearBuffer{clearLoggerBuffer, clearLoggerBufferById, clearLoggerBufferByName,
+                             clearLoggerBufferAll};
 
-int32_t forceWrite(Form form, int32_t id, const char* name) {
-    switch (form) {
-        case Form::Active:
-            return forceLoggerBufferWriteToDisk();
-        case Form::Id:
-            return forceLoggerBufferWriteToDiskById(id);
-        case Form::Name:
-            return forceLoggerBufferWriteToDiskByName(name);
-        case Form::All:
-            return forceLoggerBufferWriteToDiskAll();
-    }
-    return kSkip;
-}
+constexpr Family forceWrite{forceLoggerBufferWriteToDisk, forceLoggerBufferWriteToDiskById,
+                            forceLoggerBufferWriteToDiskByName, forceLoggerBufferWriteToDiskAll};
 
 TEST_F(Settings, ResizingWritesTheBufferedLinesFirst) {
     for (Form form : kFourForms) {
         SCOPED_TRACE(formName(form));
-        const std::string path = folder.path(std::string("resize-") + formName(form) + ".log");
+        const std::string path = pathFor("resize", form);
         const int32_t id = create(path);
         setLoggerOptionsById(id, LOG_OPT_FLUSH);  // so that written lines are on disk at once
         note(id, "one");
         note(id, "two");
         ASSERT_EQ(getLoggerBufferLinesUsedById(id), 3);
 
-        EXPECT_EQ(setBufferSize(form, id, path.c_str(), 10), LOG_OK);
+        EXPECT_EQ(setBufferSize.call(form, id, path.c_str(), 10), LOG_OK);
         EXPECT_EQ(getLoggerBufferSizeById(id), 10);
         EXPECT_EQ(getLoggerBufferLinesUsedById(id), 0);
         EXPECT_EQ(lines(path), (std::vector<std::string>{kStart, "one", "two"}));
@@ -555,13 +530,13 @@ TEST_F(Settings, ResizingWritesTheBufferedLinesFirst) {
 TEST_F(Settings, ClearingDropsTheBufferedLines) {
     for (Form form : kFourForms) {
         SCOPED_TRACE(formName(form));
-        const std::string path = folder.path(std::string("clear-") + formName(form) + ".log");
+        const std::string path = pathFor("clear", form);
         const int32_t id = create(path);
         note(id, "one");
         note(id, "two");
         ASSERT_EQ(getLoggerBufferLinesUsedById(id), 3);
 
-        EXPECT_EQ(clearBuffer(form, id, path.c_str()), LOG_OK);
+        EXPECT_EQ(clearBuffer.call(form, id, path.c_str()), LOG_OK);
         EXPECT_EQ(getLoggerBufferLinesUsedById(id), 0);
         EXPECT_EQ(getLoggerBufferSizeById(id), LOG_DEFAULT_BUFFER_LINES);
         ASSERT_EQ(deleteLoggerById(id), LOG_OK);
@@ -575,9 +550,9 @@ TEST_F(Settings, BufferSizesOneAndTwentyWork) {
     setLoggerOptions(LOG_OPT_FLUSH);
     for (Form form : kFourForms) {
         SCOPED_TRACE(formName(form));
-        EXPECT_EQ(setBufferSize(form, id, path.c_str(), 20), LOG_OK);
+        EXPECT_EQ(setBufferSize.call(form, id, path.c_str(), 20), LOG_OK);
         EXPECT_EQ(getLoggerBufferSize(), 20);
-        EXPECT_EQ(setBufferSize(form, id, path.c_str(), 1), LOG_OK);
+        EXPECT_EQ(setBufferSize.call(form, id, path.c_str(), 1), LOG_OK);
         EXPECT_EQ(getLoggerBufferSize(), 1);
     }
     // One line: every message is written at once.
@@ -605,20 +580,14 @@ TEST_F(Settings, ForcedWriteWithoutAFileKeepsTheLines) {
         note(id, "kept two");
         ASSERT_EQ(getLoggerBufferLinesUsedById(id), 2);
         const std::string name = getLoggerNameById(id);
-        EXPECT_EQ(forceWrite(form, id, name.c_str()), LOG_SYS_ERROR);
+        EXPECT_EQ(forceWrite.call(form, id, name.c_str()), LOG_SYS_ERROR);
         EXPECT_EQ(getLoggerBufferLinesUsedById(id), 2);
     }
 }
 
 TEST_F(Settings, ForcedWriteOfAllStopsAtTheLoggerWithoutAFile) {
     const std::string first = folder.path("first.log");
-    const int32_t a = create(first);
-    setLoggerOptionsById(a, LOG_OPT_FLUSH);
-    note(a, "from a");
-    const int32_t b = createFileless("b");
-    note(b, "from b");
-    const int32_t c = create(folder.path("third.log"));
-    note(c, "from c");
+    const auto [a, b, c] = createThreeWithoutTheMiddleFile(first);
 
     EXPECT_EQ(forceLoggerBufferWriteToDiskAll(), LOG_SYS_ERROR);
     EXPECT_EQ(getLoggerBufferLinesUsedById(a), 0);
@@ -636,12 +605,12 @@ TEST_F(Settings, ResizingKeepsEverythingWhenTheLinesCannotBeWritten) {
         note(id, "two");
         const std::string name = getLoggerNameById(id);
 
-        EXPECT_EQ(setBufferSize(form, id, name.c_str(), 10), LOG_SYS_ERROR);
+        EXPECT_EQ(setBufferSize.call(form, id, name.c_str(), 10), LOG_SYS_ERROR);
         EXPECT_EQ(getLoggerBufferSizeById(id), LOG_DEFAULT_BUFFER_LINES);
         EXPECT_EQ(getLoggerBufferLinesUsedById(id), 2);
 
         // The lines were kept, not just counted: they reach the next file.
-        const std::string next = folder.path(std::string("after-") + formName(form) + ".log");
+        const std::string next = pathFor("after", form);
         ASSERT_EQ(changeLoggerLogFileById(id, next.c_str(), LOG_OVERWRITE), LOG_OK);
         ASSERT_EQ(deleteLoggerById(id), LOG_OK);
         EXPECT_EQ(lines(next), (std::vector<std::string>{kStart, "one", "two", kStop}));
@@ -655,14 +624,14 @@ TEST_F(Settings, ResizingAnEmptyBufferWorksWithOrWithoutAFile) {
         setActiveLoggerById(fileless);
         ASSERT_EQ(getLoggerBufferLinesUsedById(fileless), 0);
         const std::string name = getLoggerNameById(fileless);
-        EXPECT_EQ(setBufferSize(form, fileless, name.c_str(), 7), LOG_OK);
+        EXPECT_EQ(setBufferSize.call(form, fileless, name.c_str(), 7), LOG_OK);
         EXPECT_EQ(getLoggerBufferSizeById(fileless), 7);
         deleteEveryLogger();
 
-        const std::string path = folder.path(std::string("empty-") + formName(form) + ".log");
+        const std::string path = pathFor("empty", form);
         const int32_t id = create(path);
         clearLoggerBufferById(id);
-        EXPECT_EQ(setBufferSize(form, id, path.c_str(), 7), LOG_OK);
+        EXPECT_EQ(setBufferSize.call(form, id, path.c_str(), 7), LOG_OK);
         EXPECT_EQ(getLoggerBufferSizeById(id), 7);
         deleteEveryLogger();
     }
@@ -686,13 +655,7 @@ TEST_F(Settings, ResizingKeepsTheBufferWhenTheFileRefusesTheWrite) {
 
 TEST_F(Settings, ResizingAllResizesWhatItCanAndReportsTheRest) {
     const std::string firstPath = folder.path("first.log");
-    const int32_t a = create(firstPath);
-    setLoggerOptionsById(a, LOG_OPT_FLUSH);
-    note(a, "from a");
-    const int32_t b = createFileless("b");
-    note(b, "from b");
-    const int32_t c = create(folder.path("third.log"));
-    note(c, "from c");
+    const auto [a, b, c] = createThreeWithoutTheMiddleFile(firstPath);
 
     EXPECT_EQ(setLoggerBufferSizeAll(8), LOG_SYS_ERROR);
     EXPECT_EQ(getLoggerBufferSizeById(a), 8);
@@ -743,19 +706,8 @@ TEST_F(Settings, PrefixGettersReturnTheText) {
     EXPECT_STREQ(getLoggerPrefix(), "four");
 }
 
-int32_t setBaseLevel(Form form, int32_t id, const char* name, int32_t level) {
-    switch (form) {
-        case Form::Active:
-            return setLoggerBaseLevel(level);
-        case Form::Id:
-            return setLoggerBaseLevelById(id, level);
-        case Form::Name:
-            return setLoggerBaseLevelByName(name, level);
-        case Form::All:
-            return setLoggerBaseLevelAll(level);
-    }
-    return kSkip;
-}
+constexpr Family setBaseLevel{setLoggerBaseLevel, setLoggerBaseLevelById, setLoggerBaseLevelByName,
+                              setLoggerBaseLevelAll};
 
 TEST_F(Settings, BaseLevelZeroRecordsDebugAgain) {
     const std::string path = folder.path("level.log");
@@ -765,7 +717,7 @@ TEST_F(Settings, BaseLevelZeroRecordsDebugAgain) {
         ASSERT_EQ(setLoggerBaseLevel(LOG_LEVEL_ERROR), LOG_OK);
         ASSERT_EQ(logToId(id, LOG_LEVEL_DEBUG, "hidden"), LOG_LEVEL_IGNORED);
 
-        EXPECT_EQ(setBaseLevel(form, id, path.c_str(), LOG_LEVEL_DEBUG), LOG_OK);
+        EXPECT_EQ(setBaseLevel.call(form, id, path.c_str(), LOG_LEVEL_DEBUG), LOG_OK);
         EXPECT_EQ(getLoggerBaseLevel(), LOG_LEVEL_DEBUG);
         EXPECT_EQ(getLoggerBaseLevelById(id), LOG_LEVEL_DEBUG);
         EXPECT_EQ(getLoggerBaseLevelByName(path.c_str()), LOG_LEVEL_DEBUG);
@@ -791,30 +743,19 @@ TEST_F(Settings, BaseLevelFiveKeepsOnlyTheMarkers) {
 // ---------------------------------------------------------------------------------------------
 // Changing the log file.
 
-int32_t changeFile(Form form, int32_t id, const char* name, const std::string& file, int32_t mode) {
-    switch (form) {
-        case Form::Active:
-            return changeLoggerLogFile(file.c_str(), mode);
-        case Form::Id:
-            return changeLoggerLogFileById(id, file.c_str(), mode);
-        case Form::Name:
-            return changeLoggerLogFileByName(name, file.c_str(), mode);
-        case Form::All:
-            break;
-    }
-    return kSkip;
-}
+// Changing the file has no All form.
+constexpr Family changeFile{changeLoggerLogFile, changeLoggerLogFileById, changeLoggerLogFileByName,
+                            nullptr};
 
 TEST_F(Settings, UnopenableFileClosesTheOldOneAndStillRenames) {
     for (Form form : kOneLoggerForms) {
         SCOPED_TRACE(formName(form));
-        const std::string old = folder.path(std::string("old-") + formName(form) + ".log");
+        const std::string old = pathFor("old", form);
         const std::string target = unopenable(folder, std::string("new-") + formName(form));
-        const int32_t id = create(old);
-        setActiveLoggerById(id);
-        note(id, "before");
+        const int32_t id = createActiveWith(old, "before");
 
-        EXPECT_EQ(changeFile(form, id, old.c_str(), target, LOG_OVERWRITE), LOG_SYS_ERROR);
+        EXPECT_EQ(changeFile.call(form, id, old.c_str(), target.c_str(), LOG_OVERWRITE),
+                  LOG_SYS_ERROR);
         EXPECT_EQ(lines(old), (std::vector<std::string>{kStart, "before", kStop}));
         EXPECT_STREQ(getActiveLoggerName(), target.c_str());
         EXPECT_EQ(getLoggerIdByName(target.c_str()), id);
@@ -824,12 +765,10 @@ TEST_F(Settings, UnopenableFileClosesTheOldOneAndStillRenames) {
 TEST_F(Settings, AppendingToTheSameFileKeepsItsContent) {
     for (Form form : kOneLoggerForms) {
         SCOPED_TRACE(formName(form));
-        const std::string path = folder.path(std::string("same-") + formName(form) + ".log");
-        const int32_t id = create(path);
-        setActiveLoggerById(id);
-        note(id, "old line");
+        const std::string path = pathFor("same", form);
+        const int32_t id = createActiveWith(path, "old line");
 
-        EXPECT_EQ(changeFile(form, id, path.c_str(), path, LOG_APPEND), LOG_OK);
+        EXPECT_EQ(changeFile.call(form, id, path.c_str(), path.c_str(), LOG_APPEND), LOG_OK);
         note(id, "new line");
         ASSERT_EQ(deleteLoggerById(id), LOG_OK);
         EXPECT_EQ(lines(path),
@@ -840,12 +779,10 @@ TEST_F(Settings, AppendingToTheSameFileKeepsItsContent) {
 TEST_F(Settings, OverwritingEmptiesTheFile) {
     for (Form form : kOneLoggerForms) {
         SCOPED_TRACE(formName(form));
-        const std::string path = folder.path(std::string("over-") + formName(form) + ".log");
-        const int32_t id = create(path);
-        setActiveLoggerById(id);
-        note(id, "old line");
+        const std::string path = pathFor("over", form);
+        const int32_t id = createActiveWith(path, "old line");
 
-        EXPECT_EQ(changeFile(form, id, path.c_str(), path, LOG_OVERWRITE), LOG_OK);
+        EXPECT_EQ(changeFile.call(form, id, path.c_str(), path.c_str(), LOG_OVERWRITE), LOG_OK);
         note(id, "new line");
         ASSERT_EQ(deleteLoggerById(id), LOG_OK);
         EXPECT_EQ(lines(path), (std::vector<std::string>{kStart, "new line", kStop}));
@@ -855,14 +792,13 @@ TEST_F(Settings, OverwritingEmptiesTheFile) {
 TEST_F(Settings, BadModeLeavesTheOldFileOpen) {
     for (Form form : kOneLoggerForms) {
         SCOPED_TRACE(formName(form));
-        const std::string path = folder.path(std::string("mode-") + formName(form) + ".log");
-        const std::string other = folder.path(std::string("other-") + formName(form) + ".log");
-        const int32_t id = create(path);
-        setActiveLoggerById(id);
-        note(id, "one");
+        const std::string path = pathFor("mode", form);
+        const std::string other = pathFor("other", form);
+        const int32_t id = createActiveWith(path, "one");
 
         for (int32_t mode : {2, -1, 3}) {
-            EXPECT_EQ(changeFile(form, id, path.c_str(), other, mode), LOG_PARAM_ERROR) << mode;
+            EXPECT_EQ(changeFile.call(form, id, path.c_str(), other.c_str(), mode), LOG_PARAM_ERROR)
+                << mode;
         }
         EXPECT_STREQ(getActiveLoggerName(), path.c_str());
         note(id, "two");
@@ -901,12 +837,13 @@ TEST_F(Settings, LoggerWithoutAFileOpensTheNextOne) {
             // Failing again changes nothing but the name.
             std::string name = getActiveLoggerName();
             const std::string again = unopenable(folder, tag + "-again.log");
-            EXPECT_EQ(changeFile(form, id, name.c_str(), again, LOG_OVERWRITE), LOG_SYS_ERROR);
+            EXPECT_EQ(changeFile.call(form, id, name.c_str(), again.c_str(), LOG_OVERWRITE),
+                      LOG_SYS_ERROR);
             EXPECT_EQ(getLoggerBufferLinesUsed(), buffered);
 
             name = getActiveLoggerName();
             const std::string path = folder.path(tag + ".log");
-            EXPECT_EQ(changeFile(form, id, name.c_str(), path, LOG_OVERWRITE), LOG_OK);
+            EXPECT_EQ(changeFile.call(form, id, name.c_str(), path.c_str(), LOG_OVERWRITE), LOG_OK);
             if (buffered + 1 >= LOG_DEFAULT_BUFFER_LINES) {
                 // Marker and lines fill the buffer or more: they are written out at once.
                 EXPECT_EQ(getLoggerBufferLinesUsed(), 0);

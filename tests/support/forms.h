@@ -1,0 +1,67 @@
+// The forms a family of script functions comes in, and one call that reaches a family's
+// function by form, so that a test can run the same steps through every form.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+namespace quillet::test_support {
+
+// The active logger, one logger by id, one by name, every logger.
+enum class Form { Active, Id, Name, All };
+
+constexpr Form kFourForms[] = {Form::Active, Form::Id, Form::Name, Form::All};
+constexpr Form kOneLoggerForms[] = {Form::Active, Form::Id, Form::Name};
+
+inline const char* formName(Form form) {
+    switch (form) {
+        case Form::Active:
+            return "active";
+        case Form::Id:
+            return "ById";
+        case Form::Name:
+            return "ByName";
+        case Form::All:
+            return "All";
+    }
+    return "?";
+}
+
+// What `Family::call` answers for a form the family does not have.
+constexpr int32_t kNoSuchForm = INT32_MIN;
+
+// The functions of one family, one a form; a family without the All form has nullptr there.
+// Built from the functions themselves: `Family setStatus{setLoggerStatus, ...};`.
+template <class Active, class ById, class ByName, class All>
+struct Family {
+    Active active;
+    ById byId;
+    ByName byName;
+    All all;
+
+    // Calls the function of `form` with the family's own `args`, after `id` or `name` where the
+    // form addresses one logger.
+    template <class... Args>
+    int32_t call(Form form, int32_t id, const char* name, Args... args) const {
+        switch (form) {
+            case Form::Active:
+                return active(args...);
+            case Form::Id:
+                return byId(id, args...);
+            case Form::Name:
+                return byName(name, args...);
+            case Form::All:
+                if constexpr (std::is_null_pointer_v<All>) {
+                    return kNoSuchForm;
+                } else {
+                    return all(args...);
+                }
+        }
+        return kNoSuchForm;
+    }
+};
+
+template <class Active, class ById, class ByName, class All>
+Family(Active, ById, ByName, All) -> Family<Active, ById, ByName, All>;
+
+}  // namespace quillet::test_support
