@@ -412,6 +412,18 @@ void putFloat(Area& area, const Spec& spec, char conversion, std::uint32_t bits)
     if (spec.left) area.fill(' ', pad);
 }
 
+// The conversions that print a float, rebuilt from the slot's 32 bits.
+constexpr bool isFloatConversion(char c) {
+    return c == 'f' || c == 'F' || c == 'e' || c == 'E' || c == 'g' || c == 'G' || c == 'a' ||
+           c == 'A';
+}
+
+// The conversions that print a slot; any other is copied as text.
+constexpr bool printsASlot(char c) {
+    return c == 'd' || c == 'i' || c == 'u' || c == 'o' || c == 'x' || c == 'X' || c == 'c' ||
+           c == 's' || c == 'p' || isFloatConversion(c);
+}
+
 }  // namespace
 
 std::size_t formatScriptMessage(char* area, std::size_t areaSize, const char* format,
@@ -443,41 +455,24 @@ std::size_t formatScriptMessage(char* area, std::size_t areaSize, const char* fo
         Spec spec;
         const char* conversion = parseSpec(percent + 1, spec);
         const auto specLength = static_cast<std::size_t>(conversion - percent);
-        switch (*conversion) {
-            case '\0':
-                // The format ends inside a specification: it is copied as it stands.
-                out.put(percent, specLength);
-                f = conversion;
-                continue;
-            case '%':
-                // Like the C library, "%%" ignores any width, and takes no slot.
-                out.put('%');
-                f = conversion + 1;
-                continue;
-            case 'd':
-            case 'i':
-            case 'u':
-            case 'o':
-            case 'x':
-            case 'X':
-            case 'c':
-            case 's':
-            case 'p':
-            case 'f':
-            case 'F':
-            case 'e':
-            case 'E':
-            case 'g':
-            case 'G':
-            case 'a':
-            case 'A':
-                break;
-            default:
-                // %n would write through a slot: like any unknown conversion it is copied as
-                // text and takes no slot.
-                out.put(percent, specLength + 1);
-                f = conversion + 1;
-                continue;
+        if (*conversion == '\0') {
+            // The format ends inside a specification: it is copied as it stands.
+            out.put(percent, specLength);
+            f = conversion;
+            continue;
+        }
+        if (*conversion == '%') {
+            // Like the C library, "%%" ignores any width, and takes no slot.
+            out.put('%');
+            f = conversion + 1;
+            continue;
+        }
+        if (!printsASlot(*conversion)) {
+            // %n would write through a slot: like any unknown conversion it is copied as text
+            // and takes no slot.
+            out.put(percent, specLength + 1);
+            f = conversion + 1;
+            continue;
         }
 
         if (spec.widthFromSlot) {
@@ -508,18 +503,12 @@ std::size_t formatScriptMessage(char* area, std::size_t areaSize, const char* fo
             case 'p':
                 putPointer(out, spec, slot);
                 break;
-            case 'f':
-            case 'F':
-            case 'e':
-            case 'E':
-            case 'g':
-            case 'G':
-            case 'a':
-            case 'A':
-                putFloat(out, spec, *conversion, low32(slot));
-                break;
             default:
-                putInteger(out, spec, *conversion, low32(slot));
+                if (isFloatConversion(*conversion)) {
+                    putFloat(out, spec, *conversion, low32(slot));
+                } else {
+                    putInteger(out, spec, *conversion, low32(slot));
+                }
                 break;
         }
         f = conversion + 1;
