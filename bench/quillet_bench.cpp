@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,64 +131,41 @@ class QuilletLoggers {
     std::vector<int32_t> ids_;
 };
 
-// log(LOG_LEVEL_WARN, "score %d of %s", i, "bob") on the active logger.
-class QuilletLog : public QuilletLoggers {
-  public:
-    QuilletLog(int32_t options, int32_t bufferLines)
-        : QuilletLoggers(1, options, bufferLines), log_(scriptFunction("log")) {}
-    void log(uint64_t i) {
-        const intptr_t args[] = {slot(quillet::LOG_LEVEL_WARN), slot(kFormat), slot(score(i)),
-                                 slot(kName)};
-        benchmark::DoNotOptimize(callEngineStyle(log_, args, 4));
-    }
-
-  private:
-    void* log_;
+// A message function and the logger it names ahead of the level: none (log on the active
+// logger, logAll on every one), or the last one by its id or by its name.
+struct MessageFunction {
+    enum class Addressing { None, Id, Name };
+    const char* name;
+    Addressing addressing;
 };
+constexpr MessageFunction kLog{"log", MessageFunction::Addressing::None};
+constexpr MessageFunction kLogById{"logById", MessageFunction::Addressing::Id};
+constexpr MessageFunction kLogByName{"logByName", MessageFunction::Addressing::Name};
+constexpr MessageFunction kLogAll{"logAll", MessageFunction::Addressing::None};
 
-// logById(id, ...) on the last of `loggers` loggers.
-class QuilletLogById : public QuilletLoggers {
+// function(..., LOG_LEVEL_WARN, "score %d of %s", i, "bob") over `loggers` loggers.
+class QuilletMessage : public QuilletLoggers {
   public:
-    explicit QuilletLogById(int loggers)
-        : QuilletLoggers(loggers, kDecorated, 4), log_(scriptFunction("logById")) {}
+    QuilletMessage(MessageFunction function, int loggers, int32_t options, int32_t bufferLines)
+        : QuilletLoggers(loggers, options, bufferLines), log_(scriptFunction(function.name)) {
+        using Addressing = MessageFunction::Addressing;
+        if (function.addressing == Addressing::None) {
+            first_ = 1;
+        } else {
+            logger_ = function.addressing == Addressing::Id ? slot(lastId()) : slot(lastName());
+        }
+    }
     void log(uint64_t i) {
-        const intptr_t args[] = {slot(lastId()), slot(quillet::LOG_LEVEL_WARN), slot(kFormat),
+        const intptr_t args[] = {logger_, slot(quillet::LOG_LEVEL_WARN), slot(kFormat),
                                  slot(score(i)), slot(kName)};
-        benchmark::DoNotOptimize(callEngineStyle(log_, args, 5));
+        benchmark::DoNotOptimize(callEngineStyle(log_, args + first_, std::size(args) - first_));
     }
 
   private:
     void* log_;
-};
-
-// logByName(name, ...) on the last of `loggers` loggers.
-class QuilletLogByName : public QuilletLoggers {
-  public:
-    explicit QuilletLogByName(int loggers)
-        : QuilletLoggers(loggers, kDecorated, 4), log_(scriptFunction("logByName")) {}
-    void log(uint64_t i) {
-        const intptr_t args[] = {slot(lastName()), slot(quillet::LOG_LEVEL_WARN), slot(kFormat),
-                                 slot(score(i)), slot(kName)};
-        benchmark::DoNotOptimize(callEngineStyle(log_, args, 5));
-    }
-
-  private:
-    void* log_;
-};
-
-// logAll(...) over `loggers` loggers: one call writes a line to each.
-class QuilletLogAll : public QuilletLoggers {
-  public:
-    explicit QuilletLogAll(int loggers)
-        : QuilletLoggers(loggers, kDecorated, 4), log_(scriptFunction("logAll")) {}
-    void log(uint64_t i) {
-        const intptr_t args[] = {slot(quillet::LOG_LEVEL_WARN), slot(kFormat), slot(score(i)),
-                                 slot(kName)};
-        benchmark::DoNotOptimize(callEngineStyle(log_, args, 4));
-    }
-
-  private:
-    void* log_;
+    intptr_t logger_ = 0;
+    // Where the arguments start: past the logger's slot when the function names none.
+    std::size_t first_ = 0;
 };
 
 // spdlog's synchronous single-threaded file sink, its pattern giving the same decorated line.
@@ -322,17 +300,19 @@ void addCases() {
     addCase<Floor>("floor/bare", false);
     addCase<Spdlog>("spdlog", true);
     addCase<Spdlog>("spdlog/bare", false);
-    addCase<QuilletLog>("quillet/decorated/4", kDecorated, 4);
-    addCase<QuilletLog>("quillet/decorated/20", kDecorated, 20);
-    addCase<QuilletLog>("quillet/bare/4", quillet::LOG_OPT_NONE, 4);
-    addCase<QuilletLog>("quillet/bare/20", quillet::LOG_OPT_NONE, 20);
+    addCase<QuilletMessage>("quillet/decorated/4", kLog, 1, kDecorated, 4);
+    addCase<QuilletMessage>("quillet/decorated/20", kLog, 1, kDecorated, 20);
+    addCase<QuilletMessage>("quillet/bare/4", kLog, 1, quillet::LOG_OPT_NONE, 4);
+    addCase<QuilletMessage>("quillet/bare/20", kLog, 1, quillet::LOG_OPT_NONE, 20);
     for (int loggers : {1, 10, 100}) {
-        addCase<QuilletLogById>("quillet/logById/" + std::to_string(loggers), loggers);
+        addCase<QuilletMessage>("quillet/logById/" + std::to_string(loggers), kLogById, loggers,
+                                kDecorated, 4);
     }
     for (int loggers : {1, 10, 100}) {
-        addCase<QuilletLogByName>("quillet/logByName/" + std::to_string(loggers), loggers);
+        addCase<QuilletMessage>("quillet/logByName/" + std::to_string(loggers), kLogByName, loggers,
+                                kDecorated, 4);
     }
-    addCase<QuilletLogAll>("quillet/logAll/10", 10);
+    addCase<QuilletMessage>("quillet/logAll/10", kLogAll, 10, kDecorated, 4);
 }
 
 // A private folder in the temp folder, the working directory while the cases run.
