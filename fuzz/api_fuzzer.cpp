@@ -323,12 +323,48 @@ void forget(int32_t id) {
     state->deletedIds.push_back(id);
 }
 
+// The families that answer on their own argument `value` alone and set the same on every
+// logger they address, `loggers`: the one a call names, or all. False for any other family.
+bool applySetting(const std::string& fam, int32_t r, const std::string& said, const Value& value,
+                  const std::vector<Model*>& loggers) {
+    if (fam == "setLoggerStatus") {
+        require(r == LOG_OK, said);
+        for (Model* m : loggers) m->status = static_cast<uint8_t>(value.number);
+    } else if (fam == "clearLoggerBuffer") {
+        require(r == LOG_OK, said);
+        for (Model* m : loggers) m->used = 0;
+    } else if (fam == "setLoggerOptions") {
+        require(r == LOG_OK, said);
+        for (Model* m : loggers) m->options = value.number;
+    } else if (fam == "setLoggerPrefix") {
+        if (!nonEmpty(value.text)) {
+            require(r == LOG_PARAM_ERROR, said + " for an empty prefix");
+            return true;
+        }
+        require(r == LOG_OK, said);
+        for (Model* m : loggers) m->prefix = value.text;
+    } else if (fam == "setLoggerBaseLevel") {
+        const int32_t level = value.number;
+        if (level < LOG_LEVEL_DEBUG || level > 5) {
+            require(r == LOG_PARAM_ERROR, said + " for an invalid level");
+            return true;
+        }
+        require(r == LOG_OK, said);
+        for (Model* m : loggers) m->base = level;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // Checks a result against the model and applies the call's effect to it.
 void apply(const Function& f, const std::vector<Value>& args, intptr_t raw, uint64_t serial) {
     const std::string& fam = f.family;
     // The arguments after the addressing one.
     const std::size_t own = (f.form == Form::Id || f.form == Form::Name) ? 1 : 0;
     auto arg = [&](std::size_t i) -> const Value& { return args[own + i]; };
+    // The first of them, for the families that take one.
+    const Value setting = own < args.size() ? args[own] : Value{};
 
     if (f.returnsText) {
         const std::string text = textResult(f, raw);
@@ -394,10 +430,10 @@ void apply(const Function& f, const std::vector<Value>& args, intptr_t raw, uint
             require(r == LOG_NOT_FOUND, said + " with no logger");
             return;
         }
-        if (fam == "setLoggerStatus") {
-            require(r == LOG_OK, said);
-            for (Model& m : state->live) m.status = static_cast<uint8_t>(arg(0).number);
-        } else if (fam == "setLoggerBufferSize") {
+        std::vector<Model*> every;
+        for (Model& m : state->live) every.push_back(&m);
+        if (applySetting(fam, r, said, setting, every)) return;
+        if (fam == "setLoggerBufferSize") {
             const int32_t lines = arg(0).number;
             if (lines < 1 || lines > LOG_MAX_BUFFER_LINES) {
                 require(r == LOG_PARAM_ERROR, said + " for an invalid size");
@@ -426,9 +462,6 @@ void apply(const Function& f, const std::vector<Value>& args, intptr_t raw, uint
                 m.usedKnown = r == LOG_OK;
                 m.used = 0;
             }
-        } else if (fam == "clearLoggerBuffer") {
-            require(r == LOG_OK, said);
-            for (Model& m : state->live) m.used = 0;
         } else if (fam == "log") {
             if (!nonEmpty(arg(1).text)) {
                 require(r == LOG_PARAM_ERROR, said + " for an empty format");
@@ -437,24 +470,6 @@ void apply(const Function& f, const std::vector<Value>& args, intptr_t raw, uint
             require(r == LOG_OK, said);
             state->allowedCopies[serial] = state->live.size();
             for (Model& m : state->live) m.usedKnown = false;
-        } else if (fam == "setLoggerOptions") {
-            require(r == LOG_OK, said);
-            for (Model& m : state->live) m.options = arg(0).number;
-        } else if (fam == "setLoggerPrefix") {
-            if (!nonEmpty(arg(0).text)) {
-                require(r == LOG_PARAM_ERROR, said + " for an empty prefix");
-                return;
-            }
-            require(r == LOG_OK, said);
-            for (Model& m : state->live) m.prefix = arg(0).text;
-        } else if (fam == "setLoggerBaseLevel") {
-            const int32_t level = arg(0).number;
-            if (level < LOG_LEVEL_DEBUG || level > 5) {
-                require(r == LOG_PARAM_ERROR, said + " for an invalid level");
-                return;
-            }
-            require(r == LOG_OK, said);
-            for (Model& m : state->live) m.base = level;
         } else {
             fail("no model for " + f.name);
         }
@@ -473,14 +488,12 @@ void apply(const Function& f, const std::vector<Value>& args, intptr_t raw, uint
     }
     require(r != LOG_NOT_FOUND, said + " for a live logger");
 
+    if (applySetting(fam, r, said, setting, {t})) return;
     if (fam == "setActiveLogger") {
         require(r == LOG_OK, said);
         state->activeId = t->id;
     } else if (fam == "getLoggerId") {
         require(r == t->id, said + ", not " + std::to_string(t->id));
-    } else if (fam == "setLoggerStatus") {
-        require(r == LOG_OK, said);
-        t->status = static_cast<uint8_t>(arg(0).number);
     } else if (fam == "getLoggerStatus") {
         require(r == t->status, said + ", set " + std::to_string(t->status));
     } else if (fam == "setLoggerBufferSize") {
@@ -508,9 +521,6 @@ void apply(const Function& f, const std::vector<Value>& args, intptr_t raw, uint
             require(r == LOG_SYS_ERROR, said);
             t->usedKnown = false;
         }
-    } else if (fam == "clearLoggerBuffer") {
-        require(r == LOG_OK, said);
-        t->used = 0;
     } else if (fam == "getLoggerBufferSize") {
         require(r == t->size, said + ", set " + std::to_string(t->size));
     } else if (fam == "changeLoggerLogFile") {
@@ -545,24 +555,6 @@ void apply(const Function& f, const std::vector<Value>& args, intptr_t raw, uint
         } else {
             require(r == LOG_SYS_ERROR, said + " for a logger without file");
         }
-    } else if (fam == "setLoggerOptions") {
-        require(r == LOG_OK, said);
-        t->options = arg(0).number;
-    } else if (fam == "setLoggerPrefix") {
-        if (!nonEmpty(arg(0).text)) {
-            require(r == LOG_PARAM_ERROR, said + " for an empty prefix");
-            return;
-        }
-        require(r == LOG_OK, said);
-        t->prefix = arg(0).text;
-    } else if (fam == "setLoggerBaseLevel") {
-        const int32_t level = arg(0).number;
-        if (level < LOG_LEVEL_DEBUG || level > 5) {
-            require(r == LOG_PARAM_ERROR, said + " for an invalid level");
-            return;
-        }
-        require(r == LOG_OK, said);
-        t->base = level;
     } else if (fam == "getLoggerBaseLevel") {
         require(r == t->base, said + ", set " + std::to_string(t->base));
     } else {
