@@ -3,17 +3,10 @@
 #   cmake -DNM=<nm> -DLIBRARY=<libAGS_Quillet.so> -P check_exports.cmake
 cmake_minimum_required(VERSION 3.25)
 
-set(expected
-  AGS_EditorLoadGame AGS_EditorProperties AGS_EditorSaveGame AGS_EditorShutdown
-  AGS_EditorStartup AGS_EngineOnEvent AGS_EngineStartup AGS_GetPluginName AGS_PluginV2)
+include(${CMAKE_CURRENT_LIST_DIR}/plugin_exports.cmake)
 
-execute_process(COMMAND "${NM}" -D --defined-only "${LIBRARY}"
-                OUTPUT_VARIABLE listing ERROR_VARIABLE problem RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${NM} -D --defined-only ${LIBRARY} failed (${status}): ${problem}")
-endif()
-
-string(REPLACE "\n" ";" lines "${listing}")
+set(expected ${quillet_entry_points})
+quillet_listing_lines(lines "${NM}" -D --defined-only "${LIBRARY}")
 set(names "")
 set(unique "")
 foreach(line IN LISTS lines)

@@ -6,18 +6,12 @@
 #   cmake -DOBJDUMP=<objdump> -DLIBRARY=<AGS_Quillet.dll> [-DWIDE=ON] -P check_pe_exports.cmake
 cmake_minimum_required(VERSION 3.25)
 
-set(expected_exports
-  AGS_EditorLoadGame AGS_EditorProperties AGS_EditorSaveGame AGS_EditorShutdown
-  AGS_EditorStartup AGS_EngineOnEvent AGS_EngineStartup AGS_GetPluginName AGS_PluginV2)
+include(${CMAKE_CURRENT_LIST_DIR}/plugin_exports.cmake)
+
+set(expected_exports ${quillet_entry_points})
 set(expected_imports KERNEL32.DLL MSVCRT.DLL USER32.DLL)
 
-execute_process(COMMAND "${OBJDUMP}" -p "${LIBRARY}"
-                OUTPUT_VARIABLE listing ERROR_VARIABLE problem RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -p ${LIBRARY} failed (${status}): ${problem}")
-endif()
-
-string(REPLACE "\n" ";" lines "${listing}")
+quillet_listing_lines(lines "${OBJDUMP}" -p "${LIBRARY}")
 set(exports "")
 set(imports "")
 set(image_base "")
