@@ -580,17 +580,18 @@ struct Texts {
     }
 };
 
+// One of the live loggers; there must be one.
+const Model& chooseLive(FuzzedDataProvider& in) {
+    return state->live[in.ConsumeIntegralInRange<std::size_t>(0, state->live.size() - 1)];
+}
+
 int32_t chooseId(FuzzedDataProvider& in) {
     switch (in.ConsumeIntegralInRange(0, 7)) {
         case 0:
         case 1:
         case 2:
         case 3:
-            if (!state->live.empty()) {
-                return state
-                    ->live[in.ConsumeIntegralInRange<std::size_t>(0, state->live.size() - 1)]
-                    .id;
-            }
+            if (!state->live.empty()) return chooseLive(in).id;
             return LOG_ID_START;
         case 4:
             if (!state->deletedIds.empty()) return state->deletedIds.back();
@@ -617,11 +618,7 @@ const char* chooseName(FuzzedDataProvider& in, Texts& texts) {
         case 1:
         case 2:
         case 3:
-            if (!state->live.empty()) {
-                const Model& m =
-                    state->live[in.ConsumeIntegralInRange<std::size_t>(0, state->live.size() - 1)];
-                return texts.keep(m.name);
-            }
+            if (!state->live.empty()) return texts.keep(chooseLive(in).name);
             return chooseFile(in);
         case 4:
             return chooseFile(in);
