@@ -1,6 +1,6 @@
-// libFuzzer target for the script message formatter. Not wired into the CMake build yet:
+// libFuzzer target for the script message formatter, built by the fuzz preset. By hand:
 //   clang++ -std=c++17 -fsanitize=fuzzer,address,undefined -Isrc fuzz/format_fuzzer.cpp \
-//       src/registry/message_format.cpp
+//       src/registry/message_format.cpp src/registry/format_*.cpp
 //
 // Input: one byte choosing the area size, one byte for the slot count (up to 7, as many as the
 // engine passes), per slot a kind byte and its value bytes, then the format text up to a NUL,

@@ -1,0 +1,103 @@
+// The float conversions; putFloat is declared with the other values in format_values.h.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "registry/format_values.h"
+
+namespace quillet::format {
+namespace {
+
+// A float's exact decimal expansion ends within 149 fractional digits and 112 significant
+// ones, and its hex mantissa within 6 digits. Precision beyond this only adds zeros, which we
+// append ourselves: the C library then never formats more than a small stack buffer, however
+// large the script's precision.
+constexpr int kFloatPrecisionLimit = 160;
+
+}  // namespace
+
+void putFloat(Area& area, const Spec& spec, char conversion, std::uint32_t bits) {
+    float single;
+    std::memcpy(&single, &bits, sizeof single);
+    const double value = single;
+    const bool finite = std::isfinite(value);
+
+    // The conversion is rebuilt from the flags we know, never taken from the script. Width is
+    // left out and laid out below, so that zeros beyond kFloatPrecisionLimit count towards it.
+    char conv[8];
+    std::size_t c = 0;
+    conv[c++] = '%';
+    if (spec.plus) conv[c++] = '+';
+    if (spec.space) conv[c++] = ' ';
+    if (spec.alt) conv[c++] = '#';
+    int precision = -1;
+    std::size_t extraZeros = 0;
+    if (spec.hasPrecision) {
+        conv[c++] = '.';
+        conv[c++] = '*';
+        if (spec.precision > static_cast<std::size_t>(kFloatPrecisionLimit)) {
+            precision = kFloatPrecisionLimit;
+            extraZeros = spec.precision - static_cast<std::size_t>(kFloatPrecisionLimit);
+        } else {
+            precision = static_cast<int>(spec.precision);
+        }
+    }
+    conv[c++] = conversion;
+    conv[c] = '\0';
+
+    char body[256];
+    const int written = precision < 0 ? std::snprintf(body, sizeof body, conv, value)
+                                      : std::snprintf(body, sizeof body, conv, precision, value);
+    std::size_t n = written < 0 ? 0 : static_cast<std::size_t>(written);
+    if (n >= sizeof body) n = sizeof body - 1;
+
+    // Without '#', %g drops trailing zeros, so the limited precision already gave the full
+    // text; inf and nan take no precision at all.
+    const bool general = conversion == 'g' || conversion == 'G';
+    if (!finite || (general && !spec.alt)) extraZeros = 0;
+
+    // Zeros beyond the limit belong before the exponent, if there is one.
+    std::size_t insertAt = n;
+    char exponent = 0;
+    switch (conversion) {
+        case 'e':
+        case 'g':
+            exponent = 'e';
+            break;
+        case 'E':
+        case 'G':
+            exponent = 'E';
+            break;
+        case 'a':
+            exponent = 'p';
+            break;
+        case 'A':
+            exponent = 'P';
+            break;
+        default:
+            break;
+    }
+    if (exponent != 0) {
+        if (const void* found = std::memchr(body, exponent, n)) {
+            insertAt = static_cast<std::size_t>(static_cast<const char*>(found) - body);
+        }
+    }
+
+    std::size_t pad = padFor(spec, n + extraZeros);
+    // The '0' flag pads after the sign and the 0x of %a, and never pads inf or nan.
+    const bool zeroPad = spec.zero && !spec.left && finite;
+    std::size_t lead = 0;
+    if (zeroPad) {
+        if (n > 0 && (body[0] == '-' || body[0] == '+' || body[0] == ' ')) lead = 1;
+        if ((conversion == 'a' || conversion == 'A') && n >= lead + 2) lead += 2;
+    }
+    if (!spec.left && !zeroPad) area.fill(' ', pad);
+    area.put(body, lead);
+    if (zeroPad) area.fill('0', pad);
+    area.put(body + lead, insertAt - lead);
+    area.fill('0', extraZeros);
+    area.put(body + insertAt, n - insertAt);
+    if (spec.left) area.fill(' ', pad);
+}
+
+}  // namespace quillet::format
