@@ -677,7 +677,7 @@ int32_t chooseNumber(FuzzedDataProvider& in, char role) {
     }
 }
 
-// As the formatter's own fuzzer: after any '%' skip what may stand inside a specification.
+// As the formatter's own fuzzer: after any '%' skip what may stand inside a conversion directive.
 bool mayReadString(const std::string& format) {
     for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') continue;

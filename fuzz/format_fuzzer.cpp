@@ -52,7 +52,7 @@ class Input {
 };
 
 // Over-approximates where the formatter may find a %s: after any '%', skipping whatever may
-// stand inside a specification.
+// stand inside a conversion directive.
 bool mayReadString(const char* format) {
     for (const char* p = format; *p != '\0'; ++p) {
         if (*p != '%') continue;

@@ -16,7 +16,7 @@ constexpr int kFloatPrecisionLimit = 160;
 
 }  // namespace
 
-void putFloat(Area& area, const Spec& spec, char conversion, std::uint32_t bits) {
+void putFloat(Area& area, const Directive& directive, char conversion, std::uint32_t bits) {
     float single;
     std::memcpy(&single, &bits, sizeof single);
     const double value = single;
@@ -27,19 +27,19 @@ void putFloat(Area& area, const Spec& spec, char conversion, std::uint32_t bits)
     char conv[8];
     std::size_t c = 0;
     conv[c++] = '%';
-    if (spec.plus) conv[c++] = '+';
-    if (spec.space) conv[c++] = ' ';
-    if (spec.alt) conv[c++] = '#';
+    if (directive.plus) conv[c++] = '+';
+    if (directive.space) conv[c++] = ' ';
+    if (directive.alt) conv[c++] = '#';
     int precision = -1;
     std::size_t extraZeros = 0;
-    if (spec.hasPrecision) {
+    if (directive.hasPrecision) {
         conv[c++] = '.';
         conv[c++] = '*';
-        if (spec.precision > static_cast<std::size_t>(kFloatPrecisionLimit)) {
+        if (directive.precision > static_cast<std::size_t>(kFloatPrecisionLimit)) {
             precision = kFloatPrecisionLimit;
-            extraZeros = spec.precision - static_cast<std::size_t>(kFloatPrecisionLimit);
+            extraZeros = directive.precision - static_cast<std::size_t>(kFloatPrecisionLimit);
         } else {
-            precision = static_cast<int>(spec.precision);
+            precision = static_cast<int>(directive.precision);
         }
     }
     conv[c++] = conversion;
@@ -54,7 +54,7 @@ void putFloat(Area& area, const Spec& spec, char conversion, std::uint32_t bits)
     // Without '#', %g drops trailing zeros, so the limited precision already gave the full
     // text; inf and nan take no precision at all.
     const bool general = conversion == 'g' || conversion == 'G';
-    if (!finite || (general && !spec.alt)) extraZeros = 0;
+    if (!finite || (general && !directive.alt)) extraZeros = 0;
 
     // Zeros beyond the limit belong before the exponent, if there is one.
     std::size_t insertAt = n;
@@ -83,21 +83,21 @@ void putFloat(Area& area, const Spec& spec, char conversion, std::uint32_t bits)
         }
     }
 
-    std::size_t pad = padFor(spec, n + extraZeros);
+    std::size_t pad = padFor(directive, n + extraZeros);
     // The '0' flag pads after the sign and the 0x of %a, and never pads inf or nan.
-    const bool zeroPad = spec.zero && !spec.left && finite;
+    const bool zeroPad = directive.zero && !directive.left && finite;
     std::size_t lead = 0;
     if (zeroPad) {
         if (n > 0 && (body[0] == '-' || body[0] == '+' || body[0] == ' ')) lead = 1;
         if ((conversion == 'a' || conversion == 'A') && n >= lead + 2) lead += 2;
     }
-    if (!spec.left && !zeroPad) area.fill(' ', pad);
+    if (!directive.left && !zeroPad) area.fill(' ', pad);
     area.put(body, lead);
     if (zeroPad) area.fill('0', pad);
     area.put(body + lead, insertAt - lead);
     area.fill('0', extraZeros);
     area.put(body + insertAt, n - insertAt);
-    if (spec.left) area.fill(' ', pad);
+    if (directive.left) area.fill(' ', pad);
 }
 
 }  // namespace quillet::format

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "registry/format_area.h"
-#include "registry/format_spec.h"
+#include "registry/format_directive.h"
 
 namespace quillet::format {
 
@@ -27,8 +27,8 @@ inline std::uint32_t low32(std::intptr_t slot) {
     return static_cast<std::uint32_t>(static_cast<std::uintptr_t>(slot));
 }
 
-inline std::size_t padFor(const Spec& spec, std::size_t bodyLength) {
-    return spec.width > bodyLength ? spec.width - bodyLength : 0;
+inline std::size_t padFor(const Directive& directive, std::size_t bodyLength) {
+    return directive.width > bodyLength ? directive.width - bodyLength : 0;
 }
 
 // The base is a template argument so that the division becomes a multiplication or a shift;
@@ -44,21 +44,21 @@ std::size_t writeDigitsIn(char* end, Unsigned value, const char* digits) {
 }
 
 // Text conversions pad with spaces only; the '0' flag means nothing for them.
-void putText(Area& area, const Spec& spec, const char* text, std::size_t n);
+void putText(Area& area, const Directive& directive, const char* text, std::size_t n);
 
 // %d, %i, %u, %o, %x and %X of the slot's low 32 bits.
-void putInteger(Area& area, const Spec& spec, char conversion, std::uint32_t bits);
+void putInteger(Area& area, const Directive& directive, char conversion, std::uint32_t bits);
 
 // As glibc prints pointers: the full slot in hex after "0x", flags applied as to a number;
 // null as "(nil)", always whole.
-void putPointer(Area& area, const Spec& spec, std::intptr_t slot);
+void putPointer(Area& area, const Directive& directive, std::intptr_t slot);
 
 // Markers for pointers that must not be read are printed whole, whatever the precision: a cut
 // "(nu" would look like part of a string.
-void putString(Area& area, const Spec& spec, std::intptr_t slot);
+void putString(Area& area, const Directive& directive, std::intptr_t slot);
 
 // The float conversions of the slot's low 32 bits, read as a float (format_float.cpp).
-void putFloat(Area& area, const Spec& spec, char conversion, std::uint32_t bits);
+void putFloat(Area& area, const Directive& directive, char conversion, std::uint32_t bits);
 
 // A bare %d: sign and digits, with nothing to lay out around them.
 inline void putPlainDecimal(Area& area, std::uint32_t bits) {
@@ -73,7 +73,7 @@ inline void putPlainDecimal(Area& area, std::uint32_t bits) {
 // A bare %s: the text as far as it fits, unless the pointer gets one of putString's markers.
 inline void putPlainString(Area& area, std::intptr_t slot) {
     if (isNumberNotString(static_cast<std::uintptr_t>(slot))) {
-        putString(area, Spec{}, slot);
+        putString(area, Directive{}, slot);
         return;
     }
     const char* text = reinterpret_cast<const char*>(slot);

@@ -3,16 +3,17 @@
 #include <cstdint>
 
 #include "registry/format_area.h"
-#include "registry/format_spec.h"
+#include "registry/format_directive.h"
 #include "registry/format_values.h"
 
 namespace quillet {
 
 // The walk's pieces. Named one by one: the format parameter hides the namespace in the walk.
 using format::Area;
+using format::Directive;
 using format::isFloatConversion;
 using format::low32;
-using format::parseSpec;
+using format::parseDirective;
 using format::printsASlot;
 using format::putFloat;
 using format::putInteger;
@@ -21,7 +22,6 @@ using format::putPlainString;
 using format::putPointer;
 using format::putString;
 using format::putText;
-using format::Spec;
 
 std::size_t formatScriptMessage(char* area, std::size_t areaSize, const char* format,
                                 std::va_list slots) {
@@ -34,7 +34,7 @@ std::size_t formatScriptMessage(char* area, std::size_t areaSize, const char* fo
         if (*f != '%' || out.full()) break;
         const char* const percent = f;
 
-        // A bare %d or %s is nearly every conversion a game logs. Its specification is the
+        // A bare %d or %s is nearly every conversion a game logs. Its directive is the
         // default one, so it goes straight to a conversion with nothing to lay out: parsing
         // it, the dispatch below and the general layout cost more than the conversion itself.
         // Same text as the general path.
@@ -49,12 +49,12 @@ std::size_t formatScriptMessage(char* area, std::size_t areaSize, const char* fo
             continue;
         }
 
-        Spec spec;
-        const char* conversion = parseSpec(percent + 1, spec);
-        const auto specLength = static_cast<std::size_t>(conversion - percent);
+        Directive directive;
+        const char* conversion = parseDirective(percent + 1, directive);
+        const auto directiveLength = static_cast<std::size_t>(conversion - percent);
         if (*conversion == '\0') {
-            // The format ends inside a specification: it is copied as it stands.
-            out.put(percent, specLength);
+            // The format ends inside a directive: it is copied as it stands.
+            out.put(percent, directiveLength);
             f = conversion;
             continue;
         }
@@ -67,22 +67,22 @@ std::size_t formatScriptMessage(char* area, std::size_t areaSize, const char* fo
         if (!printsASlot(*conversion)) {
             // %n would write through a slot: like any unknown conversion it is copied as text
             // and takes no slot.
-            out.put(percent, specLength + 1);
+            out.put(percent, directiveLength + 1);
             f = conversion + 1;
             continue;
         }
 
-        if (spec.widthFromSlot) {
+        if (directive.widthFromSlot) {
             const auto width = static_cast<std::int32_t>(low32(va_arg(slots, std::intptr_t)));
-            if (width < 0) spec.left = true;
+            if (width < 0) directive.left = true;
             // Widened first: the magnitude of INT32_MIN does not fit an int32_t.
             const std::int64_t magnitude = width < 0 ? -std::int64_t{width} : width;
-            spec.width = static_cast<std::size_t>(magnitude);
+            directive.width = static_cast<std::size_t>(magnitude);
         }
-        if (spec.precisionFromSlot) {
+        if (directive.precisionFromSlot) {
             const auto precision = static_cast<std::int32_t>(low32(va_arg(slots, std::intptr_t)));
-            spec.hasPrecision = precision >= 0;
-            spec.precision = precision >= 0 ? static_cast<std::size_t>(precision) : 0;
+            directive.hasPrecision = precision >= 0;
+            directive.precision = precision >= 0 ? static_cast<std::size_t>(precision) : 0;
         }
         const std::intptr_t slot = va_arg(slots, std::intptr_t);
 
@@ -91,20 +91,20 @@ std::size_t formatScriptMessage(char* area, std::size_t areaSize, const char* fo
                 // A NUL would end the text early, so char 0 prints as nothing; its width still
                 // pads, which keeps columns aligned.
                 const char ch = static_cast<char>(static_cast<unsigned char>(low32(slot)));
-                putText(out, spec, &ch, ch == '\0' ? 0 : 1);
+                putText(out, directive, &ch, ch == '\0' ? 0 : 1);
                 break;
             }
             case 's':
-                putString(out, spec, slot);
+                putString(out, directive, slot);
                 break;
             case 'p':
-                putPointer(out, spec, slot);
+                putPointer(out, directive, slot);
                 break;
             default:
                 if (isFloatConversion(*conversion)) {
-                    putFloat(out, spec, *conversion, low32(slot));
+                    putFloat(out, directive, *conversion, low32(slot));
                 } else {
-                    putInteger(out, spec, *conversion, low32(slot));
+                    putInteger(out, directive, *conversion, low32(slot));
                 }
                 break;
         }

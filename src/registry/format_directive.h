@@ -1,11 +1,12 @@
-// One conversion in a script's format: what follows its '%', and which conversions take a slot.
+// One conversion directive in a script's format (what follows its '%'), and which conversions take
+// a slot.
 #pragma once
 
 #include <cstddef>
 
 namespace quillet::format {
 
-struct Spec {
+struct Directive {
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -19,9 +20,9 @@ struct Spec {
 };
 
 // Reads flags, width, precision and length modifier after a '%'; returns the conversion
-// character, which is the terminating NUL when the format ends inside the specification.
-// Slots are not read here: a specification copied literally takes none, not even for a '*'.
-const char* parseSpec(const char* p, Spec& spec);
+// character, which is the terminating NUL when the format ends inside the directive.
+// Slots are not read here: a directive copied literally takes none, not even for a '*'.
+const char* parseDirective(const char* p, Directive& directive);
 
 // The conversions that print a float, rebuilt from the slot's 32 bits.
 constexpr bool isFloatConversion(char c) {

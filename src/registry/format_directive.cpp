@@ -1,4 +1,4 @@
-#include "registry/format_spec.h"
+#include "registry/format_directive.h"
 
 #include <cstdint>
 
@@ -24,36 +24,36 @@ std::size_t readCount(const char*& p) {
 
 }  // namespace
 
-const char* parseSpec(const char* p, Spec& spec) {
+const char* parseDirective(const char* p, Directive& directive) {
     for (;; ++p) {
         if (*p == '-') {
-            spec.left = true;
+            directive.left = true;
         } else if (*p == '+') {
-            spec.plus = true;
+            directive.plus = true;
         } else if (*p == ' ') {
-            spec.space = true;
+            directive.space = true;
         } else if (*p == '#') {
-            spec.alt = true;
+            directive.alt = true;
         } else if (*p == '0') {
-            spec.zero = true;
+            directive.zero = true;
         } else {
             break;
         }
     }
     if (*p == '*') {
-        spec.widthFromSlot = true;
+        directive.widthFromSlot = true;
         ++p;
     } else {
-        spec.width = readCount(p);
+        directive.width = readCount(p);
     }
     if (*p == '.') {
         ++p;
-        spec.hasPrecision = true;
+        directive.hasPrecision = true;
         if (*p == '*') {
-            spec.precisionFromSlot = true;
+            directive.precisionFromSlot = true;
             ++p;
         } else {
-            spec.precision = readCount(p);
+            directive.precision = readCount(p);
         }
     }
     switch (*p) {
