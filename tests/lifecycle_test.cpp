@@ -11,18 +11,18 @@
 #include "logger/logger.h"
 #include "registry/logger_registry.h"
 #include "registry/script_api.h"
+#include "support/log_lines.h"
 #include "support/temp_dir.h"
 
 namespace quillet {
 namespace {
 
+using test_support::kStart;
+using test_support::kStop;
 using test_support::lines;
 using test_support::TempDir;
 using Lines = std::vector<std::string>;
 namespace s = script;
-
-const std::string kStart = Logger::kStartMarker;
-const std::string kStop = Logger::kStopMarker;
 
 // The registry and the id counter live as long as the process, so each test counts ids from
 // where the previous ones left them and leaves no logger behind.

@@ -12,23 +12,20 @@
 #include <vector>
 
 #include "logger/log_constants.h"
+#include "support/log_lines.h"
 #include "support/temp_dir.h"
 
 namespace quillet {
 namespace {
 
+using test_support::kFullDisk;
+using test_support::kLongPrefix;
+using test_support::kStart;
+using test_support::kStop;
 using test_support::lines;
 using test_support::readFile;
 using test_support::TempDir;
 using Lines = std::vector<std::string>;
-
-const std::string kStart = Logger::kStartMarker;
-const std::string kStop = Logger::kStopMarker;
-
-// Writes to /dev/full fail only when stdio hands its buffer (8 KiB) to the file, so a line
-// longer than that makes the failure show up at that very line.
-const std::string kLongPrefix(9000, 'p');
-constexpr const char* kFullDevice = "/dev/full";
 
 Lines buffered(const Logger& logger) {
     return Lines(logger.lines.get(), logger.lines.get() + logger.linesUsed);
@@ -437,7 +434,7 @@ TEST_F(LoggerTest, EmptyPrefixIsRefusedAndTheOldOneKept) {
 class LoggerWriteFailure : public LoggerTest {
   protected:
     void SetUp() override {
-        create(logger, kFullDevice);
+        create(logger, kFullDisk);
         logger.options = LOG_OPT_PREFIX;
         logger.setPrefixText("s");
         ASSERT_EQ(logger.addMessage(LOG_LEVEL_INFO, "one"), LOG_OK);
@@ -479,7 +476,7 @@ TEST_F(LoggerWriteFailure, ReopeningDoesNotCarryTheOldFilesLinesOver) {
 class LoggerFullAfterFailure : public LoggerTest {
   protected:
     void SetUp() override {
-        create(logger, kFullDevice);
+        create(logger, kFullDisk);
         logger.setBufferLines(4);  // hands the start marker to stdio
         logger.options = LOG_OPT_PREFIX;
         logger.setPrefixText(kLongPrefix.c_str());

@@ -14,20 +14,20 @@
 #include "registry/logger_registry.h"
 #include "registry/script_api.h"
 #include "support/forms.h"
+#include "support/log_lines.h"
 #include "support/temp_dir.h"
 
 namespace quillet {
 namespace {
 
+using test_support::kStart;
+using test_support::kStop;
 using namespace script;
 using test_support::Form;
 using test_support::formName;
 using test_support::kFourForms;
 using test_support::kOneLoggerForms;
 using test_support::lines;
-
-const std::string kStart = Logger::kStartMarker;
-const std::string kStop = Logger::kStopMarker;
 
 constexpr test_support::Family kLog{vlog, vlogById, vlogByName, vlogAll};
 

@@ -16,11 +16,15 @@
 #include "registry/logger_registry.h"
 #include "registry/script_api.h"
 #include "support/forms.h"
+#include "support/log_lines.h"
 #include "support/temp_dir.h"
 
 namespace quillet {
 namespace {
 
+using test_support::kFullDisk;
+using test_support::kStart;
+using test_support::kStop;
 namespace fs = std::filesystem;
 using namespace script;
 using test_support::Family;
@@ -29,9 +33,6 @@ using test_support::formName;
 using test_support::kFourForms;
 using test_support::kOneLoggerForms;
 using test_support::lines;
-
-const std::string kStart = Logger::kStartMarker;
-const std::string kStop = Logger::kStopMarker;
 
 // A path no file can be opened at: its folder does not exist.
 std::string unopenable(const test_support::TempDir& dir, const std::string& name) {
@@ -641,7 +642,7 @@ TEST_F(Settings, ResizingAnEmptyBufferWorksWithOrWithoutAFile) {
 TEST_F(Settings, ResizingKeepsTheBufferWhenTheFileRefusesTheWrite) {
     // Every write to this device fails once the stream hands its buffer over, which takes a
     // few long lines.
-    const int32_t id = create("/dev/full", LOG_APPEND);
+    const int32_t id = create(kFullDisk, LOG_APPEND);
     ASSERT_EQ(setLoggerBufferSize(20), LOG_OK);
     const std::string longLine(2000, 'x');
     for (int n = 0; n < 6; ++n) note(id, longLine.c_str());

@@ -18,24 +18,20 @@
 
 #include "logger/log_constants.h"
 #include "plugin_host.h"
+#include "support/log_lines.h"
 #include "support/temp_dir.h"
 
 namespace quillet {
 namespace {
 
+using test_support::kFullDisk;
+using test_support::kLongPrefix;
+using test_support::kStart;
+using test_support::kStop;
 using test_support::lines;
 using test_support::readFile;
 using test_support::TempDir;
 using Lines = std::vector<std::string>;
-
-const std::string kStart = "---- Log Started ----";
-const std::string kStop = "---- Log Stopped ----";
-
-// Writes to it fail with ENOSPC, as on a full disk, though opening it succeeds.
-constexpr const char* kFullDisk = "/dev/full";
-// A prefix longer than the stream's 8 KiB buffer: stdio reports a failed write only when its
-// buffer goes to the file, so every decorated line must reach the file on its own.
-const std::string kLongPrefix(9000, 'p');
 
 intptr_t toSlot(int32_t value) {
     return hostsim::slot(value);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/log_lines.h"
 #include "support/temp_dir.h"
 
 #ifndef _WIN32
@@ -21,10 +22,9 @@ extern char** environ;
 namespace quillet::host_test {
 namespace {
 
+using test_support::kStart;
+using test_support::kStop;
 using Lines = std::vector<std::string>;
-
-const std::string kStart = "---- Log Started ----";
-const std::string kStop = "---- Log Stopped ----";
 
 #ifdef _WIN32
 const std::string kLineEnd = "\r\n";  // log files are written in text mode
