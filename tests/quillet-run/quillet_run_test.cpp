@@ -81,12 +81,12 @@ class QuilletRun : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(host.start(hostsim::defaultPluginPath(), error)) << error;
+        ASSERT_TRUE(host.start(plugin_host::defaultPluginPath(), error)) << error;
         ASSERT_NE(host.header(), nullptr);
     }
     void TearDown() override { host.stop(); }
 
-    hostsim::PluginHost host;
+    plugin_host::PluginHost host;
 };
 
 TEST_F(QuilletRun, WritesTheRegisteredHeaderByteForByte) {
