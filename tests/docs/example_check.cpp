@@ -1,16 +1,13 @@
 #include "example_check.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <system_error>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
+#include "support/shell_command.h"
 
 namespace quillet::doc_examples {
 
@@ -19,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using Lines = std::vector<std::string>;
+using test_support::shellWord;
 
 // Enough for any file an example makes; a file that runs on (a device, say) is cut there.
 constexpr std::size_t kMostBytesRead = std::size_t{1} << 20;
@@ -69,17 +67,6 @@ std::string fault(int line, const std::string& what) {
     return std::to_string(line) + ": " + what;
 }
 
-// A word of the command line the shell (cmd on Windows) splits.
-std::string quoted(const std::string& word) {
-#ifdef _WIN32
-    return "\"" + word + "\"";
-#else
-    std::string result = "'";
-    for (char c : word) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
-#endif
-}
-
 struct Outcome {
     int status;  // the exit code, or -1 when quillet-run did not exit
     Lines out;
@@ -90,19 +77,13 @@ struct Outcome {
 Outcome runQuilletRun(const Runner& runner, const Lines& arguments, const fs::path& folder) {
     const std::string out = folder.string() + ".stdout";
     const std::string err = folder.string() + ".stderr";
-    std::string command = quoted(runner.quilletRun);
-    for (const std::string& argument : arguments) command += " " + quoted(argument);
-    command += " >" + quoted(out) + " 2>" + quoted(err);
+    std::string command = shellWord(runner.quilletRun);
+    for (const std::string& argument : arguments) command += " " + shellWord(argument);
+    command += " >" + shellWord(out) + " 2>" + shellWord(err);
 
     const fs::path previous = fs::current_path();
     fs::current_path(folder);
-#ifdef _WIN32
-    // cmd takes the first and the last quote off a command line that starts with one.
-    const int status = std::system(("\"" + command + "\"").c_str());
-#else
-    const int raw = std::system(command.c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
+    const int status = test_support::runShellCommand(command);
     fs::current_path(previous);
     return {status, linesOf(readAtMost(out)), readAtMost(err)};
 }
