@@ -34,9 +34,9 @@
 
 namespace {
 
-using quillet::hostsim::callEngineStyle;
-using quillet::hostsim::PluginHost;
-using quillet::hostsim::slot;
+using quillet::plugin_host::PluginHost;
+using quillet::plugin_host::ScriptFunction;
+using quillet::plugin_host::slot;
 
 constexpr const char* kFormat = "score %d of %s";
 constexpr const char* kName = "bob";
@@ -58,8 +58,8 @@ PluginHost& plugin() {
     return host;
 }
 
-void* scriptFunction(const char* name) {
-    void* function = plugin().function(name);
+ScriptFunction scriptFunction(const char* name) {
+    ScriptFunction function = plugin().scriptFunction(name);
     if (!function) {
         std::fprintf(stderr, "quillet_bench: the plugin registers no %s\n", name);
         std::exit(1);
@@ -67,8 +67,9 @@ void* scriptFunction(const char* name) {
     return function;
 }
 
-int32_t call(const char* name, std::initializer_list<intptr_t> args) {
-    return plugin().call(name, args).asInt();
+template <class... Args>
+int32_t call(const char* name, const Args&... args) {
+    return plugin().call(name, args...).asInt();
 }
 
 void emptyFile(const std::string& path) {
@@ -91,23 +92,22 @@ std::string lastLine(const std::string& path) {
 class QuilletLoggers {
   public:
     QuilletLoggers(int loggers, int32_t options, int32_t bufferLines) : options_(options) {
-        call("deleteLoggerAll", {});
+        call("deleteLoggerAll");
         for (int i = 0; i < loggers; ++i) {
             // Short names, as a game gives them: the name lookups compare them.
             names_.push_back("quillet-" + std::to_string(i) + ".log");
-            const int32_t id =
-                call("createLogger", {slot(names_.back().c_str()), slot(quillet::LOG_OVERWRITE)});
+            const int32_t id = call("createLogger", names_.back(), quillet::LOG_OVERWRITE);
             if (id < quillet::LOG_ID_START) {
                 std::fprintf(stderr, "quillet_bench: createLogger gave %d\n", id);
                 std::exit(1);
             }
             ids_.push_back(id);
-            call("setLoggerOptionsById", {slot(id), slot(options)});
-            call("setLoggerPrefixById", {slot(id), slot(kPrefix)});
-            call("setLoggerBufferSizeById", {slot(id), slot(bufferLines)});
+            call("setLoggerOptionsById", id, options);
+            call("setLoggerPrefixById", id, kPrefix);
+            call("setLoggerBufferSizeById", id, bufferLines);
         }
     }
-    ~QuilletLoggers() { call("deleteLoggerAll", {}); }
+    ~QuilletLoggers() { call("deleteLoggerAll"); }
     QuilletLoggers(const QuilletLoggers&) = delete;
     QuilletLoggers& operator=(const QuilletLoggers&) = delete;
 
@@ -116,8 +116,8 @@ class QuilletLoggers {
     }
     std::string lastLine() {
         // Written out and handed to the system, as the flush option does it.
-        call("setLoggerOptionsAll", {slot(options_ | quillet::LOG_OPT_FLUSH)});
-        call("forceLoggerBufferWriteToDiskAll", {});
+        call("setLoggerOptionsAll", options_ | quillet::LOG_OPT_FLUSH);
+        call("forceLoggerBufferWriteToDiskAll");
         return ::lastLine(names_.back());
     }
 
@@ -158,11 +158,11 @@ class QuilletMessage : public QuilletLoggers {
     void log(uint64_t i) {
         const intptr_t args[] = {logger_, slot(quillet::LOG_LEVEL_WARN), slot(kFormat),
                                  slot(score(i)), slot(kName)};
-        benchmark::DoNotOptimize(callEngineStyle(log_, args + first_, std::size(args) - first_));
+        benchmark::DoNotOptimize(log_.call(args + first_, std::size(args) - first_).raw);
     }
 
   private:
-    void* log_;
+    ScriptFunction log_;
     intptr_t logger_ = 0;
     // Where the arguments start: past the logger's slot when the function names none.
     std::size_t first_ = 0;
@@ -341,7 +341,7 @@ class WorkFolder {
 
 bool startPlugin() {
     std::string error;
-    if (!plugin().start(quillet::hostsim::defaultPluginPath(), error)) {
+    if (!plugin().start(quillet::plugin_host::defaultPluginPath(), error)) {
         std::fprintf(stderr, "quillet_bench: %s\n", error.c_str());
         return false;
     }

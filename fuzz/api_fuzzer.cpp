@@ -9,7 +9,7 @@
 // input in one process, and a library we load ourselves would have to carry its own sanitizer
 // and coverage instrumentation across dlopen. The registration table still comes from
 // AGS_EngineStartup and the declarations from the header AGS_EditorStartup registers, and every
-// call goes through callEngineStyle, so the fuzzer sees the plugin exactly as the engine does.
+// call is the plugin host's engine-style call, so the fuzzer sees the plugin as the engine does.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -39,7 +39,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kCallsPerInput = 48;
 constexpr std::size_t kMaxLiveLoggers = 8;
-constexpr std::size_t kEngineArguments = 9;
 // Marks the serial number each message carries, to count its copies in the log files. No
 // argument the fuzzer passes can print this byte.
 constexpr char kTag = '\x1e';
@@ -120,7 +119,7 @@ struct Function {
     Form form;
     std::string roles;
     bool returnsText;
-    void* address;
+    plugin_host::ScriptFunction script;  // as the engine calls it
 };
 
 bool endsWith(const std::string& text, const std::string& end) {
@@ -155,8 +154,8 @@ struct State {
     std::vector<FileChoice> files;
     std::vector<Function> functions;
     std::map<std::string, const Function*> byName;
-    hostsim::FakeEngine engine;
-    hostsim::FakeEditor editor;
+    plugin_host::FakeEngine engine;
+    plugin_host::FakeEditor editor;
 
     std::vector<Model> live;    // in creation order, as the registry keeps them
     int32_t activeId = 0;       // 0: none
@@ -210,29 +209,30 @@ const Function& function(const std::string& name) {
 }
 
 intptr_t rawCall(const Function& f, const std::vector<intptr_t>& slots) {
-    return hostsim::callEngineStyle(f.address, slots.data(), slots.size());
+    return f.script.call(slots.data(), slots.size()).raw;
 }
 
 int32_t intResult(const Function& f, intptr_t raw) {
     // An int must reach a 64-bit engine zero-extended, or it is taken for a text.
-    require(!hostsim::EngineResult{raw}.isText(), f.name + " answered an int with upper bits set");
+    require(!plugin_host::EngineResult{raw}.isText(),
+            f.name + " answered an int with upper bits set");
     return static_cast<int32_t>(raw);
 }
 
 std::string textResult(const Function& f, intptr_t raw) {
     require(raw != 0, f.name + " answered a null text");
-    require(hostsim::EngineResult{raw}.isText(),
+    require(plugin_host::EngineResult{raw}.isText(),
             f.name + " answered a text the engine reads as an int");
     return reinterpret_cast<const char*>(raw);
 }
 
 int32_t getInt(const std::string& name, int32_t id) {
     const Function& f = function(name);
-    return intResult(f, rawCall(f, {hostsim::slot(id)}));
+    return intResult(f, rawCall(f, {plugin_host::slot(id)}));
 }
 std::string getText(const std::string& name, int32_t id) {
     const Function& f = function(name);
-    return textResult(f, rawCall(f, {hostsim::slot(id)}));
+    return textResult(f, rawCall(f, {plugin_host::slot(id)}));
 }
 
 // ---- Checks after every call ----
@@ -773,8 +773,8 @@ void callOne(FuzzedDataProvider& in) {
                 v.text = choosePrefix(in, texts);
                 break;
             case 't': {
-                const std::size_t extras =
-                    in.ConsumeIntegralInRange<std::size_t>(0, kEngineArguments - f.roles.size());
+                const std::size_t extras = in.ConsumeIntegralInRange<std::size_t>(
+                    0, plugin_host::kMaxEngineArguments - f.roles.size());
                 switch (in.ConsumeIntegralInRange(0, 9)) {
                     case 0:
                         v.text = nullptr;
@@ -791,7 +791,7 @@ void callOne(FuzzedDataProvider& in) {
                     }
                 }
                 args.push_back(v);
-                slots.push_back(hostsim::slot(v.text));
+                slots.push_back(plugin_host::slot(v.text));
                 shown += (i ? ", " : "") + describe(v, role);
                 const bool stringsRead = v.text && mayReadString(v.text);
                 for (std::size_t e = 0; e < extras; ++e) {
@@ -809,7 +809,8 @@ void callOne(FuzzedDataProvider& in) {
                 break;
         }
         args.push_back(v);
-        slots.push_back(std::strchr("nfp", role) ? hostsim::slot(v.text) : hostsim::slot(v.number));
+        slots.push_back(std::strchr("nfp", role) ? plugin_host::slot(v.text)
+                                                 : plugin_host::slot(v.number));
         shown += (i ? ", " : "") + describe(v, role);
     }
     shown += ")";
@@ -873,10 +874,11 @@ void reset() {
             const Function& remove = function("deleteLoggerById");
             state->trace += "  (reset) repair and delete " + std::to_string(id) + "\n";
             require(
-                intResult(change, rawCall(change, {hostsim::slot(id), hostsim::slot(repair.c_str()),
-                                                   hostsim::slot(LOG_OVERWRITE)})) == LOG_OK,
+                intResult(change,
+                          rawCall(change, {plugin_host::slot(id), plugin_host::slot(repair.c_str()),
+                                           plugin_host::slot(LOG_OVERWRITE)})) == LOG_OK,
                 "a logger without file cannot be given one");
-            require(intResult(remove, rawCall(remove, {hostsim::slot(id)})) == LOG_OK,
+            require(intResult(remove, rawCall(remove, {plugin_host::slot(id)})) == LOG_OK,
                     "a repaired logger cannot be deleted");
             forget(id);
         }
@@ -933,11 +935,8 @@ void learnFunctions() {
             f.form = Form::Active;
             f.family = f.name;
         }
-        f.address = nullptr;
-        for (const auto& [name, address] : state->engine.registrations) {
-            if (name == f.name) f.address = address;
-        }
-        require(f.address != nullptr, f.name + " is declared but not registered");
+        f.script = state->engine.scriptFunction(f.name);
+        require(static_cast<bool>(f.script), f.name + " is declared but not registered");
         state->functions.push_back(f);
     }
     require(state->functions.size() == kRoles.size(),

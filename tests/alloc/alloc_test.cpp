@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
-#include <initializer_list>
 #include <new>
 #include <string>
 #include <vector>
@@ -110,8 +109,8 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept {
 namespace quillet {
 namespace {
 
-using hostsim::callEngineStyle;
-using hostsim::slot;
+using plugin_host::ScriptFunction;
+using plugin_host::slot;
 
 struct Allocations {
     uint64_t mallocs;
@@ -133,32 +132,33 @@ class PluginAllocations : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(host.start(hostsim::defaultPluginPath(), error)) << error;
+        ASSERT_TRUE(host.start(plugin_host::defaultPluginPath(), error)) << error;
     }
     void TearDown() override {
-        host.call("deleteLoggerAll", {});
+        host.call("deleteLoggerAll");
         host.stop();
     }
 
-    void* function(const char* name) {
-        void* address = host.function(name);
-        EXPECT_NE(address, nullptr) << name;
-        return address;
+    ScriptFunction function(const char* name) {
+        ScriptFunction function = host.scriptFunction(name);
+        EXPECT_TRUE(function) << name;
+        return function;
     }
-    int32_t call(const char* name, std::initializer_list<intptr_t> args) {
-        return host.call(name, args).asInt();
+    template <class... Args>
+    int32_t call(const char* name, const Args&... args) {
+        return host.call(name, args...).asInt();
     }
     int32_t createLogger(const std::string& path, int32_t options, int32_t bufferLines) {
-        const int32_t id = call("createLogger", {slot(path.c_str()), slot(LOG_OVERWRITE)});
+        const int32_t id = call("createLogger", path, LOG_OVERWRITE);
         EXPECT_GE(id, LOG_ID_START) << path;
-        EXPECT_EQ(call("setLoggerOptionsById", {slot(id), slot(options)}), LOG_OK);
-        EXPECT_EQ(call("setLoggerPrefixById", {slot(id), slot("Room1")}), LOG_OK);
-        EXPECT_EQ(call("setLoggerBufferSizeById", {slot(id), slot(bufferLines)}), LOG_OK);
+        EXPECT_EQ(call("setLoggerOptionsById", id, options), LOG_OK);
+        EXPECT_EQ(call("setLoggerPrefixById", id, "Room1"), LOG_OK);
+        EXPECT_EQ(call("setLoggerBufferSizeById", id, bufferLines), LOG_OK);
         return id;
     }
 
     test_support::TempDir folder;
-    hostsim::PluginHost host;
+    plugin_host::PluginHost host;
 };
 
 constexpr int32_t kDecorated = LOG_OPT_DATE | LOG_OPT_TIME | LOG_OPT_LEVEL | LOG_OPT_PREFIX;
@@ -166,10 +166,9 @@ constexpr int32_t kDecorated = LOG_OPT_DATE | LOG_OPT_TIME | LOG_OPT_LEVEL | LOG
 TEST_F(PluginAllocations, CreatingALoggerIsCountedInsideThePlugin) {
     const std::string path = folder.path("created.log");
     int32_t id = 0;
-    void* create = function("createLogger");
-    const intptr_t args[] = {slot(path.c_str()), slot(LOG_OVERWRITE)};
-    const Allocations created =
-        countDuring([&] { id = static_cast<int32_t>(callEngineStyle(create, args, 2)); });
+    const ScriptFunction create = function("createLogger");
+    const intptr_t args[] = {slot(path), slot(LOG_OVERWRITE)};
+    const Allocations created = countDuring([&] { id = create.call(args, 2).asInt(); });
     ASSERT_GE(id, LOG_ID_START);
     // The logger's record and line buffer come from the plugin's operator new; opening its
     // file from the C library's malloc.
@@ -184,12 +183,12 @@ TEST_F(PluginAllocations, MessagesAllocateNothingOnceWarm) {
     const int32_t bare = createLogger(folder.path("bare.log"), LOG_OPT_NONE, 20);
     const std::string longBufferName = folder.path("decorated20.log");
     createLogger(longBufferName, kDecorated, 20);
-    ASSERT_EQ(call("setActiveLoggerById", {slot(decorated)}), LOG_OK);
+    ASSERT_EQ(call("setActiveLoggerById", decorated), LOG_OK);
 
-    void* log = function("log");
-    void* logById = function("logById");
-    void* logByName = function("logByName");
-    void* logAll = function("logAll");
+    const ScriptFunction log = function("log");
+    const ScriptFunction logById = function("logById");
+    const ScriptFunction logByName = function("logByName");
+    const ScriptFunction logAll = function("logAll");
     const char* format = "score %d of %s";
     // Every level, so that each tag is composed; scores of one to four digits.
     auto burst = [&](int messages) {
@@ -197,13 +196,13 @@ TEST_F(PluginAllocations, MessagesAllocateNothingOnceWarm) {
             const intptr_t level = i % 5;
             const intptr_t score = (i * 37) % 5000;
             const intptr_t plain[] = {level, slot(format), score, slot("bob")};
-            callEngineStyle(log, plain, 4);
+            log.call(plain, 4);
             const intptr_t byId[] = {slot(bare), level, slot(format), score, slot("bob")};
-            callEngineStyle(logById, byId, 5);
-            const intptr_t byName[] = {slot(longBufferName.c_str()), level, slot(format), score,
+            logById.call(byId, 5);
+            const intptr_t byName[] = {slot(longBufferName), level, slot(format), score,
                                        slot("bob")};
-            callEngineStyle(logByName, byName, 5);
-            callEngineStyle(logAll, plain, 4);
+            logByName.call(byName, 5);
+            logAll.call(plain, 4);
         }
     };
     burst(2000);

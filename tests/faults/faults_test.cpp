@@ -33,47 +33,32 @@ using test_support::readFile;
 using test_support::TempDir;
 using Lines = std::vector<std::string>;
 
-intptr_t toSlot(int32_t value) {
-    return hostsim::slot(value);
-}
-intptr_t toSlot(const char* text) {
-    return hostsim::slot(text);
-}
-intptr_t toSlot(const std::string& text) {
-    return hostsim::slot(text.c_str());
-}
-
 // The plugin as one game run sees it: loaded at construction, unloaded (dlclose) by unload()
 // or at destruction.
 class Plugin {
   public:
     Plugin() {
         std::string error;
-        started_ = host_.start(hostsim::defaultPluginPath(), error);
-        if (!started_) ADD_FAILURE() << error;
+        if (!host_.start(plugin_host::defaultPluginPath(), error)) ADD_FAILURE() << error;
     }
-    ~Plugin() { unload(); }
-    Plugin(const Plugin&) = delete;
-    Plugin& operator=(const Plugin&) = delete;
 
-    bool started() const { return started_; }
+    bool started() const { return host_.library.loaded(); }
     void unload() { host_.stop(); }
 
     template <class... Args>
     int32_t call(const char* name, const Args&... args) const {
-        const hostsim::EngineResult result = host_.call(name, {toSlot(args)...});
+        const plugin_host::EngineResult result = host_.call(name, args...);
         EXPECT_FALSE(result.isText()) << name << " answered a text where an int was due";
         return result.asInt();
     }
     template <class... Args>
     std::string text(const char* name, const Args&... args) const {
-        const char* result = host_.call(name, {toSlot(args)...}).asText();
+        const char* result = host_.call(name, args...).asText();
         return result ? result : "(null)";
     }
 
   private:
-    hostsim::PluginHost host_;
-    bool started_ = false;
+    plugin_host::PluginHost host_;
 };
 
 // The file's lines with the long prefix shown as "<prefix>", so that a failure stays readable.

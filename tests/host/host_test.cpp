@@ -19,8 +19,8 @@
 namespace quillet::host_test {
 namespace {
 
-using hostsim::FakeEditor;
-using hostsim::FakeEngine;
+using plugin_host::FakeEditor;
+using plugin_host::FakeEngine;
 using EngineStartup = void(host::IAGSEngine*);
 using EditorStartup = int(host::IAGSEditor*);
 using Shutdown = void();
@@ -201,12 +201,11 @@ TEST_F(PluginTest, ASecondEngineStartupRegistersAgainAndKeepsLoggersAndIds) {
     expected.push_back(kHookCall);
     EXPECT_EQ(restarted.calls, expected);
 
-    expectInt(callRegistered(restarted, "getLoggerIdByName", {slot("kept.log")}), id, "by name");
-    expectInt(callRegistered(restarted, "getActiveLoggerId", {}), id, "still active");
-    expectInt(callRegistered(restarted, "getLoggerBufferLinesUsedById", {slot(id)}), 2,
+    expectInt(restarted.call("getLoggerIdByName", "kept.log"), id, "by name");
+    expectInt(restarted.call("getActiveLoggerId"), id, "still active");
+    expectInt(restarted.call("getLoggerBufferLinesUsedById", id), 2,
               "start marker and message still buffered");
-    expectInt(callRegistered(restarted, "createLogger", {slot("next.log"), slot(0)}), id + 1,
-              "ids go on");
+    expectInt(restarted.call("createLogger", "next.log", 0), id + 1, "ids go on");
 }
 
 TEST_F(LibraryTest, PluginNameIsFixedAndStaysAtOneAddress) {
@@ -287,9 +286,9 @@ TEST(EditorShutdownDeathTest, DoesNothingWhenNoEditorWasStarted) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            hostsim::PluginLibrary library;
+            plugin_host::PluginLibrary library;
             std::string error;
-            if (!library.load(hostsim::defaultPluginPath(), error)) std::exit(2);
+            if (!library.load(plugin_host::defaultPluginPath(), error)) std::exit(2);
             FakeEngine engine;
             reinterpret_cast<EngineStartup*>(library.symbol("AGS_EngineStartup"))(&engine);
             const std::size_t engineCalls = engine.calls.size();

@@ -16,21 +16,10 @@
 
 namespace quillet::host_test {
 
-using hostsim::EngineResult;
-using hostsim::slot;
+using plugin_host::EngineResult;
+using plugin_host::slot;
 
 constexpr bool kWidePointers = sizeof(intptr_t) == 8;
-
-// Calls the function `engine` has registered under `name`, engine-style.
-inline EngineResult callRegistered(const hostsim::FakeEngine& engine, const std::string& name,
-                                   const std::vector<intptr_t>& args) {
-    for (const auto& [registered, address] : engine.registrations) {
-        if (registered == name)
-            return {hostsim::callEngineStyle(address, args.data(), args.size())};
-    }
-    ADD_FAILURE() << "no script function " << name << " is registered";
-    return {0};
-}
 
 // An int result must reach the engine zero-extended, or a 64-bit engine takes it for a text.
 inline void expectInt(const EngineResult& result, int32_t expected, const std::string& what) {
@@ -57,7 +46,7 @@ class LibraryTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(library.load(hostsim::defaultPluginPath(), error)) << error;
+        ASSERT_TRUE(library.load(plugin_host::defaultPluginPath(), error)) << error;
     }
 
     template <class Function>
@@ -67,7 +56,7 @@ class LibraryTest : public ::testing::Test {
         return reinterpret_cast<Function*>(address);
     }
 
-    hostsim::PluginLibrary library;
+    plugin_host::PluginLibrary library;
 };
 
 // The plugin started by both hosts, working in a private folder so that loggers can have
@@ -78,15 +67,16 @@ class PluginTest : public ::testing::Test {
         previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(dir.root());
         std::string error;
-        ASSERT_TRUE(host.start(hostsim::defaultPluginPath(), error)) << error;
+        ASSERT_TRUE(host.start(plugin_host::defaultPluginPath(), error)) << error;
     }
     void TearDown() override {
         host.library.unload();  // closes the loggers still live, as the engine's quit does
         std::filesystem::current_path(previousFolder);
     }
 
-    EngineResult call(const std::string& name, const std::vector<intptr_t>& args = {}) const {
-        return callRegistered(host.engine, name, args);
+    // With the slots as given: the tables below hold what the engine passes.
+    EngineResult call(const std::string& name, const std::vector<intptr_t>& slots = {}) const {
+        return host.scriptFunction(name).call(slots.data(), slots.size());
     }
     int32_t create(const char* name) {
         const int32_t id = call("createLogger", {slot(name), slot(0)}).asInt();
@@ -95,7 +85,7 @@ class PluginTest : public ::testing::Test {
     }
 
     test_support::TempDir dir;  // declared first: the plugin is unloaded before it goes
-    hostsim::PluginHost host;
+    plugin_host::PluginHost host;
     std::filesystem::path previousFolder;
 };
 

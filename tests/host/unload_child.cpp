@@ -19,8 +19,7 @@ extern "C" __declspec(dllimport) void* __stdcall GetModuleHandleA(const char* na
 
 namespace {
 
-using quillet::hostsim::PluginHost;
-using quillet::hostsim::slot;
+using quillet::plugin_host::PluginHost;
 
 enum ExitCode { kDone = 0, kUsage = 2, kNoPlugin = 3, kSetUpFailed = 4, kStillLoaded = 5 };
 
@@ -53,36 +52,36 @@ int main(int argc, char** argv) {
 
     host = new PluginHost;
     std::string error;
-    if (!host->start(quillet::hostsim::defaultPluginPath(), error)) {
+    if (!host->start(quillet::plugin_host::defaultPluginPath(), error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return kNoPlugin;
     }
-    auto call = [](const char* name, std::initializer_list<intptr_t> args) {
-        return host->call(name, args).asInt();
+    auto call = [](const char* name, const auto&... args) {
+        return host->call(name, args...).asInt();
     };
     const std::string buffered = dir + "/buffered.log";
     const std::string disabled = dir + "/disabled.log";
     const std::string written = dir + "/written.log";
 
     // Buffers of 4 lines, the start marker being the first.
-    const int32_t b = call("createLogger", {slot(buffered.c_str()), 0});
-    const int32_t d = call("createLogger", {slot(disabled.c_str()), 0});
-    const int32_t w = call("createLogger", {slot(written.c_str()), 0});
+    const int32_t b = call("createLogger", buffered, 0);
+    const int32_t d = call("createLogger", disabled, 0);
+    const int32_t w = call("createLogger", written, 0);
     bool ok = b > 0 && d > 0 && w > 0;
-    for (const char* text : {"one", "two"}) ok &= call("logById", {b, 1, slot(text)}) == 0;
-    ok &= call("logById", {d, 1, slot("kept")}) == 0;
-    ok &= call("setLoggerStatusById", {d, 0}) == 0;
-    ok &= call("logById", {d, 1, slot("dropped")}) == -5;
-    for (const char* text : {"a", "b", "c"}) ok &= call("logById", {w, 1, slot(text)}) == 0;
-    ok &= call("getLoggerBufferLinesUsedById", {b}) == 3;
-    ok &= call("getLoggerBufferLinesUsedById", {d}) == 2;
-    ok &= call("getLoggerBufferLinesUsedById", {w}) == 0;
+    for (const char* text : {"one", "two"}) ok &= call("logById", b, 1, text) == 0;
+    ok &= call("logById", d, 1, "kept") == 0;
+    ok &= call("setLoggerStatusById", d, 0) == 0;
+    ok &= call("logById", d, 1, "dropped") == -5;
+    for (const char* text : {"a", "b", "c"}) ok &= call("logById", w, 1, text) == 0;
+    ok &= call("getLoggerBufferLinesUsedById", b) == 3;
+    ok &= call("getLoggerBufferLinesUsedById", d) == 2;
+    ok &= call("getLoggerBufferLinesUsedById", w) == 0;
     if (!ok) return kSetUpFailed;
 
     if (mode == "unload") {
         host->library.unload();
         // Still mapped would mean the engine's next start finds the old loggers.
-        if (stillLoaded(quillet::hostsim::defaultPluginPath())) return kStillLoaded;
+        if (stillLoaded(quillet::plugin_host::defaultPluginPath())) return kStillLoaded;
         return kDone;
     }
     if (mode == "exit") exitWithLibraryLoaded();

@@ -4,10 +4,6 @@
 // drivers (run_example.sh, check_bad_scripts.sh).
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +12,7 @@
 
 #include "header_declarations.h"
 #include "plugin_host.h"
+#include "support/shell_command.h"
 
 namespace quillet::run {
 namespace {
@@ -39,28 +36,14 @@ std::string testFile(const std::string& name) {
            name;
 }
 
-// `word` as one word of the command line that runTool hands to the shell (cmd on Windows).
-std::string quoted(const std::string& word) {
-#ifdef _WIN32
-    return "\"" + word + "\"";
-#else
-    return "'" + word + "'";
-#endif
-}
+using test_support::shellWord;
 
 // Runs quillet-run with `arguments` (shell words), in the test's working folder.
 Outcome runTool(const std::string& arguments) {
     const std::string out = testFile("stdout");
     const std::string err = testFile("stderr");
-    const std::string command =
-        quoted(QUILLET_RUN_PATH) + " " + arguments + " >" + out + " 2>" + err;
-#ifdef _WIN32
-    // cmd takes the first and the last quote off a command line that starts with one.
-    const int status = std::system(("\"" + command + "\"").c_str());
-#else
-    const int raw = std::system(command.c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
+    const int status = test_support::runShellCommand(shellWord(QUILLET_RUN_PATH) + " " + arguments +
+                                                     " >" + out + " 2>" + err);
     return {status, readFile(out), readFile(err)};
 }
 
@@ -81,12 +64,12 @@ class QuilletRun : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(host.start(hostsim::defaultPluginPath(), error)) << error;
+        ASSERT_TRUE(host.start(plugin_host::defaultPluginPath(), error)) << error;
         ASSERT_NE(host.header(), nullptr);
     }
     void TearDown() override { host.stop(); }
 
-    hostsim::PluginHost host;
+    plugin_host::PluginHost host;
 };
 
 TEST_F(QuilletRun, WritesTheRegisteredHeaderByteForByte) {
@@ -161,7 +144,7 @@ TEST_F(QuilletRun, RefusesLibrariesThatAreNoPlugin) {
     std::ofstream(script).close();
     for (const Case& c : cases) {
         for (const std::string& mode : {script, std::string("--header"), std::string("--about")}) {
-            const Outcome outcome = runTool("--plugin " + quoted(c.plugin) + " " + mode);
+            const Outcome outcome = runTool("--plugin " + shellWord(c.plugin) + " " + mode);
             EXPECT_EQ(outcome.status, 2) << c.plugin << " " << mode;
             EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
             EXPECT_EQ(outcome.out, "") << c.plugin << " " << mode;

@@ -1,6 +1,5 @@
 #include "plugin_host.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #ifdef _WIN32
@@ -18,50 +17,7 @@ __declspec(dllimport) int __stdcall VirtualProtect(void* address, std::size_t si
 #include <dlfcn.h>
 #endif
 
-namespace quillet::hostsim {
-
-namespace {
-
-using I = intptr_t;
-
-}  // namespace
-
-intptr_t callEngineStyle(void* function, const intptr_t* a, std::size_t count) {
-    switch (count) {
-        case 0: return reinterpret_cast<I (*)()>(function)();
-        case 1: return reinterpret_cast<I (*)(I)>(function)(a[0]);
-        case 2: return reinterpret_cast<I (*)(I, I)>(function)(a[0], a[1]);
-        case 3: return reinterpret_cast<I (*)(I, I, I)>(function)(a[0], a[1], a[2]);
-        case 4: return reinterpret_cast<I (*)(I, I, I, I)>(function)(a[0], a[1], a[2], a[3]);
-        case 5:
-            return reinterpret_cast<I (*)(I, I, I, I, I)>(function)(a[0], a[1], a[2], a[3],
-                                                                    a[4]);
-        case 6:
-            return reinterpret_cast<I (*)(I, I, I, I, I, I)>(function)(a[0], a[1], a[2], a[3],
-                                                                       a[4], a[5]);
-        case 7:
-            return reinterpret_cast<I (*)(I, I, I, I, I, I, I)>(function)(a[0], a[1], a[2],
-                                                                          a[3], a[4], a[5],
-                                                                          a[6]);
-        case 8:
-            return reinterpret_cast<I (*)(I, I, I, I, I, I, I, I)>(function)(
-                a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
-        case 9:
-            return reinterpret_cast<I (*)(I, I, I, I, I, I, I, I, I)>(function)(
-                a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
-        default:
-            std::fprintf(stderr, "engine-style call with %zu arguments: at most 9\n", count);
-            std::abort();
-    }
-}
-
-bool EngineResult::isText() const {
-    if constexpr (sizeof(intptr_t) > 4) {
-        return (static_cast<uint64_t>(raw) >> 32) != 0;
-    } else {
-        return false;  // a 32-bit engine knows the type from the declaration alone
-    }
-}
+namespace quillet::plugin_host {
 
 void FakeEngine::AbortGame(const char* message) {
     calls.push_back(std::string("AbortGame(") + message + ")");
@@ -96,6 +52,13 @@ void* FakeEngine::unusedGetScreen() {
 void FakeEngine::RequestEventHook(int32_t event) {
     calls.push_back("RequestEventHook(" + std::to_string(event) + ")");
     eventHooks.push_back(event);
+}
+
+void* FakeEngine::function(std::string_view name) const {
+    for (auto it = registrations.rbegin(); it != registrations.rend(); ++it) {
+        if (it->first == name) return it->second;
+    }
+    return nullptr;
 }
 
 void* FakeEditor::unusedGetEditorHandle() {
@@ -211,8 +174,9 @@ bool PluginHost::start(const std::string& path, std::string& error) {
     auto editorStartup =
         reinterpret_cast<int (*)(host::IAGSEditor*)>(library.symbol("AGS_EditorStartup"));
     if (!pluginV2 || !engineStartup || !editorStartup) {
-        error = path + ": not an engine plugin (AGS_PluginV2, AGS_EngineStartup or "
-                       "AGS_EditorStartup missing)";
+        error = path +
+                ": not an engine plugin (AGS_PluginV2, AGS_EngineStartup or "
+                "AGS_EditorStartup missing)";
         library.unload();
         return false;
     }
@@ -227,30 +191,15 @@ bool PluginHost::start(const std::string& path, std::string& error) {
 }
 
 void PluginHost::stop() {
+    if (!library.loaded()) return;
     if (auto shutdown = reinterpret_cast<void (*)()>(library.symbol("AGS_EditorShutdown"))) {
         shutdown();
     }
     library.unload();
 }
 
-void* PluginHost::function(const std::string& name) const {
-    for (const auto& [registered, address] : engine.registrations) {
-        if (registered == name) return address;
-    }
-    return nullptr;
-}
-
-EngineResult PluginHost::call(const std::string& name, std::initializer_list<intptr_t> args) const {
-    void* address = function(name);
-    if (!address) {
-        std::fprintf(stderr, "no script function %s is registered\n", name.c_str());
-        std::abort();
-    }
-    return {callEngineStyle(address, args.begin(), args.size())};
-}
-
 const char* PluginHost::header() const {
     return editor.registeredHeaders.empty() ? nullptr : editor.registeredHeaders.back();
 }
 
-}  // namespace quillet::hostsim
+}  // namespace quillet::plugin_host

@@ -3,37 +3,19 @@
 // The host tests, quillet-run, the benchmarks and the fuzzers all go through this one piece.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine_call.h"
 #include "host/ags_interface.h"
 
-namespace quillet::hostsim {
-
-// The engine passes at most this many arguments to a plugin function.
-constexpr std::size_t kMaxEngineArguments = 9;
-
-// Calls `function` through a pointer to a function of `count` intptr_t parameters, as the
-// engine does. `count` must not exceed kMaxEngineArguments.
-intptr_t callEngineStyle(void* function, const intptr_t* args, std::size_t count);
-
-// A result as the engine reads it: on a 64-bit host anything with upper bits set is a text.
-struct EngineResult {
-    intptr_t raw;
-    bool isText() const;
-    int32_t asInt() const { return static_cast<int32_t>(raw); }
-    const char* asText() const { return reinterpret_cast<const char*>(raw); }
-};
-
-inline intptr_t slot(int32_t value) { return static_cast<intptr_t>(value); }
-inline intptr_t slot(const char* text) { return reinterpret_cast<intptr_t>(text); }
+namespace quillet::plugin_host {
 
 class FakeEngine final : public host::IAGSEngine {
-public:
+  public:
     explicit FakeEngine(int32_t interfaceVersion = 30) {
         version = interfaceVersion;
         pluginId = 1;
@@ -50,6 +32,19 @@ public:
     void* QUILLET_HOSTCALL unusedGetScreen() override;
     void QUILLET_HOSTCALL RequestEventHook(int32_t event) override;
 
+    // The address the plugin registered under `name` (the last one, if it registered twice),
+    // or nullptr.
+    void* function(std::string_view name) const;
+    // The function registered under `name`, to be called as this engine would.
+    ScriptFunction scriptFunction(std::string_view name) const {
+        return {std::string(name), function(name)};
+    }
+    // Calls the function registered under `name` with script values (see ScriptFunction).
+    template <class... Args>
+    EngineResult call(std::string_view name, const Args&... args) const {
+        return scriptFunction(name)(args...);
+    }
+
     // Every call the plugin made, in order, as "Operation(argument)".
     std::vector<std::string> calls;
     std::vector<std::string> abortMessages;
@@ -58,7 +53,7 @@ public:
 };
 
 class FakeEditor final : public host::IAGSEditor {
-public:
+  public:
     explicit FakeEditor(int32_t interfaceVersion = 1) {
         version = interfaceVersion;
         pluginId = 1;
@@ -76,7 +71,7 @@ public:
 
 // The plugin library, loaded as the hosts load it (dlopen, LoadLibrary).
 class PluginLibrary {
-public:
+  public:
     PluginLibrary() = default;
     ~PluginLibrary() { unload(); }
     PluginLibrary(const PluginLibrary&) = delete;
@@ -92,7 +87,7 @@ public:
     void* replaceImport(const char* dll, const char* function, void* replacement) const;
 #endif
 
-private:
+  private:
     void* handle_ = nullptr;
 };
 
@@ -102,15 +97,26 @@ std::string defaultPluginPath();
 // Plays both hosts: loads the plugin, checks AGS_PluginV2, starts it as the editor (taking
 // the header it registers) and as the engine (taking its registrations).
 class PluginHost {
-public:
+  public:
+    PluginHost() = default;
+    ~PluginHost() { stop(); }
+    PluginHost(const PluginHost&) = delete;
+    PluginHost& operator=(const PluginHost&) = delete;
+
     bool start(const std::string& path, std::string& error);
-    // The editor's shutdown, then the library is unloaded as the engine does at exit.
+    // The editor's shutdown, then the library is unloaded as the engine does at exit. Nothing
+    // when it is not loaded.
     void stop();
 
-    // The registered function of that name, or nullptr.
-    void* function(const std::string& name) const;
-    // Calls a registered function engine-style; aborts the process on an unknown name.
-    EngineResult call(const std::string& name, std::initializer_list<intptr_t> args) const;
+    // The engine's registrations, as FakeEngine gives them.
+    void* function(std::string_view name) const { return engine.function(name); }
+    ScriptFunction scriptFunction(std::string_view name) const {
+        return engine.scriptFunction(name);
+    }
+    template <class... Args>
+    EngineResult call(std::string_view name, const Args&... args) const {
+        return engine.call(name, args...);
+    }
     const char* header() const;
 
     PluginLibrary library;
@@ -118,4 +124,4 @@ public:
     FakeEditor editor;
 };
 
-}  // namespace quillet::hostsim
+}  // namespace quillet::plugin_host

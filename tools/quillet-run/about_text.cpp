@@ -23,7 +23,7 @@ int __stdcall takeMessageBox(void*, const char* text, const char* caption, unsig
 }
 
 // What `properties` would show in its message box, which nobody sees.
-std::string captureMessageBox(const hostsim::PluginLibrary& library, Properties properties) {
+std::string captureMessageBox(const plugin_host::PluginLibrary& library, Properties properties) {
     std::string text;
     boxText = &text;
     void* shown = library.replaceImport("USER32.dll", "MessageBoxA",
@@ -85,7 +85,7 @@ std::string asTerminalLines(const std::string& text) {
 
 }  // namespace
 
-bool aboutText(const hostsim::PluginHost& host, std::string& text) {
+bool aboutText(const plugin_host::PluginHost& host, std::string& text) {
     const auto properties =
         reinterpret_cast<Properties>(host.library.symbol("AGS_EditorProperties"));
     if (!properties) return false;

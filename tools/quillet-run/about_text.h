@@ -10,6 +10,6 @@
 namespace quillet::run {
 
 // False when the plugin has no AGS_EditorProperties.
-bool aboutText(const hostsim::PluginHost& host, std::string& text);
+bool aboutText(const plugin_host::PluginHost& host, std::string& text);
 
 }  // namespace quillet::run

@@ -71,7 +71,7 @@ std::string describeArgument(const CheckedArgument& argument, int32_t intValue,
     }
 }
 
-std::string describeResult(ResultKind kind, hostsim::EngineResult result,
+std::string describeResult(ResultKind kind, plugin_host::EngineResult result,
                            const std::optional<std::string>& text,
                            const std::map<int32_t, std::string>& codeNames) {
     switch (kind) {

@@ -23,7 +23,7 @@ std::string describeArgument(const CheckedArgument& argument, int32_t intValue,
                              const std::vector<Variable>& variables);
 
 // `text` is the result's text when it is one, as the runner read it.
-std::string describeResult(ResultKind kind, hostsim::EngineResult result,
+std::string describeResult(ResultKind kind, plugin_host::EngineResult result,
                            const std::optional<std::string>& text,
                            const std::map<int32_t, std::string>& codeNames);
 

@@ -62,7 +62,7 @@ int writeHeader(const char* header, const std::optional<std::string>& file) {
     return out ? 0 : fail("cannot write " + *file);
 }
 
-int runScript(hostsim::PluginHost& host, const Options& options, const std::string& source) {
+int runScript(plugin_host::PluginHost& host, const Options& options, const std::string& source) {
     HeaderDeclarations header;
     std::string error;
     if (!parseHeader(host.header(), header, error)) {
@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
     }
 
     const std::string path =
-        options.pluginPath.empty() ? hostsim::defaultPluginPath() : options.pluginPath;
-    hostsim::PluginHost host;
+        options.pluginPath.empty() ? plugin_host::defaultPluginPath() : options.pluginPath;
+    plugin_host::PluginHost host;
     if (!host.start(path, error)) return fail("cannot load the plugin: " + error);
     if (!host.header()) {
         host.stop();

@@ -60,7 +60,7 @@ bool looksLikeConstant(const std::string& name) {
 
 class Checker {
   public:
-    Checker(const HeaderDeclarations& header, const hostsim::PluginHost& host)
+    Checker(const HeaderDeclarations& header, const plugin_host::PluginHost& host)
         : header_(header), host_(host) {
         // The result codes: LOG_OK and the refusals, which are the header's negative constants.
         for (const auto& [name, value] : header.constants) {
@@ -130,11 +130,11 @@ class Checker {
             throw ScriptError(statement.position, statement.function + " takes at least " +
                                                       std::to_string(fixed) + " arguments" + got);
         }
-        if (given > hostsim::kMaxEngineArguments) {
-            throw ScriptError(statement.position, statement.function + " takes at most " +
-                                                      std::to_string(hostsim::kMaxEngineArguments) +
-                                                      " arguments (the engine passes no more)" +
-                                                      got);
+        if (given > plugin_host::kMaxEngineArguments) {
+            throw ScriptError(statement.position,
+                              statement.function + " takes at most " +
+                                  std::to_string(plugin_host::kMaxEngineArguments) +
+                                  " arguments (the engine passes no more)" + got);
         }
     }
 
@@ -259,7 +259,7 @@ class Checker {
     }
 
     const HeaderDeclarations& header_;
-    const hostsim::PluginHost& host_;
+    const plugin_host::PluginHost& host_;
     Program program_;
     std::map<std::string, std::size_t> variables_;
 };
@@ -267,7 +267,7 @@ class Checker {
 }  // namespace
 
 Program checkScript(const std::vector<Statement>& statements, const HeaderDeclarations& header,
-                    const hostsim::PluginHost& host) {
+                    const plugin_host::PluginHost& host) {
     return Checker(header, host).run(statements);
 }
 

@@ -13,6 +13,6 @@ namespace quillet::run {
 
 // Throws ScriptError at the first fault; makes no call.
 Program checkScript(const std::vector<Statement>& statements, const HeaderDeclarations& header,
-                    const hostsim::PluginHost& host);
+                    const plugin_host::PluginHost& host);
 
 }  // namespace quillet::run

@@ -47,20 +47,21 @@ void ScriptRunner::call(Program& program, const CheckedCall& checked) {
         shown.push_back(describeArgument(argument, value, program.variables));
         switch (argument.kind) {
             case Kind::Int:
-                slots.push_back(hostsim::slot(value));
+                slots.push_back(plugin_host::slot(value));
                 break;
             // A script float travels as its bit pattern in an int slot, sign-extended.
             case Kind::Float:
-                slots.push_back(hostsim::slot(static_cast<int32_t>(argument.floatBits)));
+                slots.push_back(plugin_host::slot(static_cast<int32_t>(argument.floatBits)));
                 break;
             case Kind::Text:
-                slots.push_back(hostsim::slot(argument.text.c_str()));
+                slots.push_back(plugin_host::slot(argument.text.c_str()));
                 break;
             case Kind::Null:
                 slots.push_back(0);
                 break;
             case Kind::TextVariable:
-                slots.push_back(hostsim::slot(variableText(program.variables[argument.variable])));
+                slots.push_back(
+                    plugin_host::slot(variableText(program.variables[argument.variable])));
                 break;
         }
     }
@@ -70,8 +71,8 @@ void ScriptRunner::call(Program& program, const CheckedCall& checked) {
         }
     }
 
-    const hostsim::EngineResult result{
-        hostsim::callEngineStyle(checked.address, slots.data(), slots.size())};
+    const plugin_host::EngineResult result{
+        plugin_host::callEngineStyle(checked.address, slots.data(), slots.size())};
 
     // Copied at once, as a String takes it: the plugin's storage may change with later calls.
     std::optional<std::string> text;

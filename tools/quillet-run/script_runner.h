@@ -14,7 +14,7 @@ namespace quillet::run {
 
 class ScriptRunner {
   public:
-    ScriptRunner(const hostsim::PluginHost& host, std::ostream& out) : host_(host), out_(out) {}
+    ScriptRunner(const plugin_host::PluginHost& host, std::ostream& out) : host_(host), out_(out) {}
 
     // Prints the AbortGame messages the engine has received since the last report.
     void reportAborts();
@@ -27,7 +27,7 @@ class ScriptRunner {
     void call(Program& program, const CheckedCall& call);
     void noteLogFile(const std::string& name);
 
-    const hostsim::PluginHost& host_;
+    const plugin_host::PluginHost& host_;
     std::ostream& out_;
     std::size_t abortsReported_ = 0;
     bool anyCallShown_ = false;
