@@ -17,7 +17,7 @@ namespace {
 // The editor's About box shows this text as it stands: its lines end in a carriage return,
 // the second in a line feed, and the runs of spaces and tabs pad the box's layout.
 constexpr const char kAboutTemplate[] =
-    "Quillet plugin (v%.d.%d), by the Quillet developers \t              \r"
+    "Quillet plugin (v%d.%d), by the Quillet developers \t              \r"
     "Please see the readme.txt for more information \n"
     " \t\t\t\t  \r"
     "------------------------------------------------------------------------ \t\t\t\t  \r"
