@@ -6,8 +6,7 @@
 
 #ifdef _WIN32
 extern "C" __declspec(dllimport) int __stdcall MessageBoxA(void* owner, const char* text,
-                                                           const char* caption,
-                                                           unsigned int style);
+                                                           const char* caption, unsigned int style);
 #endif
 
 namespace quillet::host {

@@ -7,7 +7,7 @@
 #include <string>
 
 extern "C" __attribute__((visibility("default"))) int quillet_fixture_entropy(char* buffer,
-                                                                               std::size_t size) {
+                                                                              std::size_t size) {
     std::string bytes(size, '\0');
     const int status = getentropy(&bytes[0], size);
     bytes.copy(buffer, size);
