@@ -6,8 +6,7 @@
 
 #ifdef _WIN32
 extern "C" __declspec(dllimport) int __stdcall MessageBoxA(void* owner, const char* text,
-                                                           const char* caption,
-                                                           unsigned int style);
+                                                           const char* caption, unsigned int style);
 #endif
 
 namespace quillet::host {
@@ -17,14 +16,14 @@ namespace {
 // The editor's About box shows this text as it stands: its lines end in a carriage return,
 // the second in a line feed, and the runs of spaces and tabs pad the box's layout.
 constexpr const char kAboutTemplate[] =
-    "Quillet plugin (v%.d.%d), by the Quillet developers \t              \r"
-    "Please see the readme.txt for more information \n"
+    "Quillet plugin (v%d.%d), by the Quillet developers \t              \r"
+    "Please see Quillet-readme.txt for more information \n"
     " \t\t\t\t  \r"
     "------------------------------------------------------------------------ \t\t\t\t  \r"
     "Made by: the Quillet developers \t\t\t\t  \r"
     "Contact: the Quillet project's issue tracker \t\t\t\t  \r"
     "Web site: none of its own yet \t\t\t\t  \r"
-    "Until there is one, readme.txt beside the plugin is the whole manual.";
+    "Until there is one, Quillet-readme.txt beside the plugin is the whole manual.";
 
 constexpr std::size_t kAboutBufferSize = 512;
 static_assert(sizeof kAboutTemplate < kAboutBufferSize, "the About text must fit its buffer");

@@ -1,6 +1,6 @@
 # Run by CTest: the built plugin exports its nine entry points and nothing else, and no GNU
 # unique symbol (nm type u): one of those would keep the engine from unloading it at quit.
-#   cmake -DNM=<nm> -DLIBRARY=<libAGS_Quillet.so> -P check_exports.cmake
+#   cmake -DNM=<nm> -DLIBRARY=<libags_quillet.so> -P check_exports.cmake
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/plugin_exports.cmake)

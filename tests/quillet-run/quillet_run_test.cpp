@@ -137,7 +137,7 @@ TEST_F(QuilletRun, RefusesLibrariesThatAreNoPlugin) {
         const char* plugin;
         const char* message;
     } cases[] = {
-        {"no-such-folder/libAGS_Quillet.so", "cannot load the plugin: no-such-folder/"},
+        {"no-such-folder/libags_quillet.so", "cannot load the plugin: no-such-folder/"},
         {QUILLET_NOT_A_PLUGIN_PATH, "not an engine plugin"},
     };
     const std::string script = testFile("calls");

@@ -1,0 +1,8 @@
+# CMake toolchain for 32-bit x86 Linux on an x86-64 machine, the architecture of AGS's 32-bit
+# Linux engines:
+#   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/linux-x86.cmake ...   (or the linux-x86 preset)
+# The same compiler with -m32 (Debian's g++-multilib). The programs it builds run here natively,
+# so this is no cross build: the tests run as they do in the 64-bit builds. GoogleTest is
+# compiled from its sources (QuilletGTest.cmake), as the installed one is 64-bit.
+set(CMAKE_CXX_FLAGS_INIT -m32)
+set(CMAKE_C_FLAGS_INIT -m32)
