@@ -9,6 +9,8 @@
 #ifdef _WIN32
 extern "C" {
 __declspec(dllimport) void* __stdcall SetUnhandledExceptionFilter(void* filter);
+__declspec(dllimport) void* __stdcall AddVectoredExceptionHandler(unsigned long first,
+                                                                  void* handler);
 __declspec(dllimport) int __stdcall SetThreadStackGuarantee(unsigned long* bytes);
 __declspec(dllimport) void* __stdcall GetStdHandle(unsigned long which);
 __declspec(dllimport) int __stdcall WriteFile(void* file, const void* data, unsigned long size,
@@ -96,23 +98,26 @@ constexpr ExceptionName kExceptionNames[] = {
     {0xC0000409u, "STATUS_STACK_BUFFER_OVERRUN"},
 };
 
+constexpr uint32_t kStackOverflow = 0xC00000FDu;
+
 std::atomic<bool> reporting{false};
 
 // Ends the process as the Windows engine does after a crash: normally, so that the plugin sees
-// its DLL_PROCESS_DETACH. Should that crash again, it ends at once.
-[[noreturn]] void finish(const Line& line) {
+// its DLL_PROCESS_DETACH; at once when there is no stack left for that, or should it crash
+// again.
+[[noreturn]] void finish(const Line& line, bool atOnce) {
     if (reporting.exchange(true)) TerminateProcess(GetCurrentProcess(), kExitCrashed);
     constexpr unsigned long kStandardOutput = static_cast<unsigned long>(-11);
     unsigned long written = 0;
     WriteFile(GetStdHandle(kStandardOutput), line.data(), static_cast<unsigned long>(line.size()),
               &written, nullptr);
+    if (atOnce) TerminateProcess(GetCurrentProcess(), kExitCrashed);
     ExitProcess(kExitCrashed);
     for (;;) {
     }
 }
 
-long __stdcall onUnhandledException(ExceptionPointers* pointers) {
-    const uint32_t code = pointers && pointers->record ? pointers->record->code : 0;
+[[noreturn]] void reportException(uint32_t code) {
     Line line = startReport();
     const char* name = nullptr;
     for (const ExceptionName& known : kExceptionNames) {
@@ -125,13 +130,31 @@ long __stdcall onUnhandledException(ExceptionPointers* pointers) {
         line.addHex(code);
     }
     line.add(")\r\n");
-    finish(line);
+    finish(line, code == kStackOverflow);
+}
+
+long __stdcall onUnhandledException(ExceptionPointers* pointers) {
+    reportException(pointers && pointers->record ? pointers->record->code : 0);
+}
+
+using Filter = long(__stdcall*)(ExceptionPointers*);
+
+// Once the stack is used up, the search for a handler that ends in the unhandled-exception
+// filter may find no room to run (64-bit Wine then ends the process with code 0). So a stack
+// overflow goes to the filter from here, first, on what stack is left: to the plugin's, should
+// it have set one that hands on to ours, else to ours. Every other exception goes its way.
+long __stdcall onAnyException(ExceptionPointers* pointers) {
+    if (!pointers || !pointers->record || pointers->record->code != kStackOverflow) return 0;
+    const auto filter = reinterpret_cast<Filter>(SetUnhandledExceptionFilter(nullptr));
+    SetUnhandledExceptionFilter(reinterpret_cast<void*>(filter));
+    if (filter) filter(pointers);
+    reportException(kStackOverflow);  // the plugin's filter did not hand on
 }
 
 void onAbort(int) {
     Line line = startReport();
     line.add("SIGABRT)\r\n");
-    finish(line);
+    finish(line, false);
 }
 
 #else
@@ -183,6 +206,7 @@ void installCrashHandlers() {
     unsigned long guarantee = 64 * 1024;
     SetThreadStackGuarantee(&guarantee);
     SetUnhandledExceptionFilter(reinterpret_cast<void*>(&onUnhandledException));
+    AddVectoredExceptionHandler(0, reinterpret_cast<void*>(&onAnyException));
     std::signal(SIGABRT, &onAbort);
 #else
     stack_t stack{};
