@@ -61,11 +61,41 @@ class Line {
     std::size_t size_ = 0;
 };
 
-// "CONTEXT crashed (" and what the caller adds, then ")" and the line end.
-Line startReport() {
+// A signal or an exception, with the name the report gives it.
+struct Cause {
+    uint32_t code;
+    const char* name;
+};
+
+#ifdef _WIN32
+constexpr const char* kLineEnd = "\r\n";  // as the text-mode stdout writes it
+#else
+constexpr const char* kLineEnd = "\n";
+#endif
+
+// "CONTEXT crashed (NAME)": a cause not among `known` is named `unknown` and its code, in hex
+// or in decimal.
+template <std::size_t count>
+Line report(const Cause (&known)[count], uint32_t code, const char* unknown, bool hex) {
     Line line;
     line.add(currentContext.load(std::memory_order_relaxed));
     line.add("crashed (");
+    const char* name = nullptr;
+    for (const Cause& cause : known) {
+        if (cause.code == code) name = cause.name;
+    }
+    if (name) {
+        line.add(name);
+    } else {
+        line.add(unknown);
+        if (hex) {
+            line.addHex(code);
+        } else {
+            line.addNumber(code);
+        }
+    }
+    line.add(")");
+    line.add(kLineEnd);
     return line;
 }
 
@@ -80,13 +110,11 @@ struct ExceptionPointers {
     void* context;
 };
 
-struct ExceptionName {
-    uint32_t code;
-    const char* name;
-};
-constexpr ExceptionName kExceptionNames[] = {
+constexpr uint32_t kStackOverflow = 0xC00000FDu;
+
+constexpr Cause kExceptions[] = {
     {0xC0000005u, "EXCEPTION_ACCESS_VIOLATION"},
-    {0xC00000FDu, "EXCEPTION_STACK_OVERFLOW"},
+    {kStackOverflow, "EXCEPTION_STACK_OVERFLOW"},
     {0xC0000094u, "EXCEPTION_INT_DIVIDE_BY_ZERO"},
     {0xC0000095u, "EXCEPTION_INT_OVERFLOW"},
     {0xC000001Du, "EXCEPTION_ILLEGAL_INSTRUCTION"},
@@ -97,8 +125,6 @@ constexpr ExceptionName kExceptionNames[] = {
     {0x80000003u, "EXCEPTION_BREAKPOINT"},
     {0xC0000409u, "STATUS_STACK_BUFFER_OVERRUN"},
 };
-
-constexpr uint32_t kStackOverflow = 0xC00000FDu;
 
 std::atomic<bool> reporting{false};
 
@@ -118,19 +144,7 @@ std::atomic<bool> reporting{false};
 }
 
 [[noreturn]] void reportException(uint32_t code) {
-    Line line = startReport();
-    const char* name = nullptr;
-    for (const ExceptionName& known : kExceptionNames) {
-        if (known.code == code) name = known.name;
-    }
-    if (name) {
-        line.add(name);
-    } else {
-        line.add("exception ");
-        line.addHex(code);
-    }
-    line.add(")\r\n");
-    finish(line, code == kStackOverflow);
+    finish(report(kExceptions, code, "exception ", true), code == kStackOverflow);
 }
 
 long __stdcall onUnhandledException(ExceptionPointers* pointers) {
@@ -151,37 +165,22 @@ long __stdcall onAnyException(ExceptionPointers* pointers) {
     reportException(kStackOverflow);  // the plugin's filter did not hand on
 }
 
+constexpr Cause kAbort[] = {{SIGABRT, "SIGABRT"}};
+
 void onAbort(int) {
-    Line line = startReport();
-    line.add("SIGABRT)\r\n");
-    finish(line, false);
+    finish(report(kAbort, SIGABRT, "signal ", false), false);
 }
 
 #else
 
-struct SignalName {
-    int number;
-    const char* name;
-};
-constexpr SignalName kFatalSignals[] = {
+constexpr Cause kFatalSignals[] = {
     {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"},   {SIGFPE, "SIGFPE"}, {SIGILL, "SIGILL"},
     {SIGABRT, "SIGABRT"}, {SIGTRAP, "SIGTRAP"}, {SIGSYS, "SIGSYS"},
 };
 
 // Only async-signal-safe calls: write and _exit.
 void onFatalSignal(int signal, siginfo_t*, void*) {
-    Line line = startReport();
-    const char* name = nullptr;
-    for (const SignalName& fatal : kFatalSignals) {
-        if (fatal.number == signal) name = fatal.name;
-    }
-    if (name) {
-        line.add(name);
-    } else {
-        line.add("signal ");
-        line.addNumber(static_cast<unsigned>(signal));
-    }
-    line.add(")\n");
+    const Line line = report(kFatalSignals, static_cast<uint32_t>(signal), "signal ", false);
     for (std::size_t done = 0; done < line.size();) {
         const ssize_t n = write(STDOUT_FILENO, line.data() + done, line.size() - done);
         if (n > 0) {
@@ -218,7 +217,9 @@ void installCrashHandlers() {
     action.sa_sigaction = &onFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    for (const SignalName& fatal : kFatalSignals) sigaction(fatal.number, &action, nullptr);
+    for (const Cause& fatal : kFatalSignals) {
+        sigaction(static_cast<int>(fatal.code), &action, nullptr);
+    }
 #endif
 }
 
