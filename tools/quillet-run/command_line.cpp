@@ -21,10 +21,10 @@ const char* const kUsage =
     "                 only, up to 1 MiB each)\n"
     "The whole script is checked before any call. Each call is printed before the plugin runs\n"
     "it, and its result when it returns.\n"
-    "Exit codes: 0 the script ran (whatever the plugin answered); 2 nothing ran: a bad command\n"
-    "line or script, a plugin that does not load, a file that cannot be read or written;\n"
-    "4 the plugin crashed: the last line of output shows the call and what ended it, such as\n"
-    "'-> crashed (SIGSEGV)'.\n";
+    "Exit codes: 0 the script ran (whatever the plugin answered); 2 an error: a bad command\n"
+    "line or script (nothing ran then), a plugin that does not load, a file that cannot be\n"
+    "read or written; 4 the plugin crashed: the last line of output shows the call and what\n"
+    "ended it, such as '-> crashed (SIGSEGV)'.\n";
 
 bool parseCommandLine(int argc, char** argv, Options& options, std::string& error) {
     bool haveScript = false;
