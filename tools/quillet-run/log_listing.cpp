@@ -60,9 +60,9 @@ int openRegular(const std::string& name, uint64_t& size, std::string& note) {
     return file;
 }
 
-// Up to kShownLogBytes of the file.
-std::string readShown(int file) {
-    std::string text(kShownLogBytes, '\0');
+// Up to kShownLogBytes of the file, of `size` bytes when it was opened.
+std::string readShown(int file, uint64_t size) {
+    std::string text(static_cast<std::size_t>(size < kShownLogBytes ? size : kShownLogBytes), '\0');
     std::size_t have = 0;
     while (have < text.size()) {
         const auto n = read(file, &text[have], static_cast<unsigned>(text.size() - have));
@@ -85,7 +85,7 @@ void showLogFiles(const std::vector<std::string>& names, std::ostream& out) {
             out << " (" << note << ")\n";
             continue;
         }
-        std::string text = readShown(file);
+        std::string text = readShown(file, size);
         close(file);
         const uint64_t shown = text.size();
 #ifdef _WIN32
