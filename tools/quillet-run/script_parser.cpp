@@ -43,7 +43,7 @@ Operand numeric(const Token& number, bool negative, Position position) {
 
 bool StatementReader::next(Statement& statement) {
     if (peek().kind == TokenKind::End) return false;
-    statement = this->statement();
+    this->statement(statement);
     return true;
 }
 
@@ -62,8 +62,11 @@ const Token& StatementReader::take() {
     return last_;
 }
 
-const Token& StatementReader::expect(TokenKind kind, const std::string& message) {
-    if (peek().kind != kind) throw ScriptError(peek().position, message + found());
+const Token& StatementReader::expect(TokenKind kind, const char* wanted, const std::string* after) {
+    if (peek().kind != kind) {
+        throw ScriptError(peek().position, std::string("expected ") + wanted +
+                                               (after ? " after '" + *after + "'" : "") + found());
+    }
     return take();
 }
 
@@ -73,8 +76,10 @@ std::string StatementReader::found() {
     return ", found '" + token.written + "'";
 }
 
-Statement StatementReader::statement() {
-    Statement result;
+// Fills `result` in place: the vectors keep their room from one statement to the next.
+void StatementReader::statement(Statement& result) {
+    result.binding.reset();
+    result.arguments.clear();
     result.statementPosition = peek().position;
     result.newParagraph = peek().afterEmptyLine;
     if (isKeyword(peek(), "int") || isKeyword(peek(), "String")) {
@@ -85,18 +90,18 @@ Statement StatementReader::statement() {
             throw ScriptError(name.position, std::string("expected a variable name after '") +
                                                  (text ? "String" : "int") + "'" + found());
         }
-        const Token variable = take();
+        const Token& variable = take();
         result.binding = Binding{text, variable.written, variable.position};
-        expect(TokenKind::Equals, "expected '=' after '" + variable.written + "'");
+        expect(TokenKind::Equals, "'='", &result.binding->name);
     }
     const Token& function = peek();
     if (function.kind != TokenKind::Name || isKeyword(function, "null")) {
         throw ScriptError(function.position, "expected a function call" + found());
     }
-    const Token name = take();
+    const Token& name = take();
     result.function = name.written;
     result.position = name.position;
-    expect(TokenKind::LeftParen, "expected '(' after '" + name.written + "'");
+    expect(TokenKind::LeftParen, "'('", &result.function);
     if (peek().kind != TokenKind::RightParen) {
         for (;;) {
             result.arguments.push_back(argument());
@@ -104,7 +109,7 @@ Statement StatementReader::statement() {
             take();
         }
     }
-    expect(TokenKind::RightParen, "expected ',' or ')'");
+    expect(TokenKind::RightParen, "',' or ')'");
     // Pointed at just after the call, where the ';' belongs, not at whatever follows.
     if (peek().kind != TokenKind::Semicolon) {
         Position after = last_.position;
@@ -112,7 +117,6 @@ Statement StatementReader::statement() {
         throw ScriptError(after, "expected ';' after the call" + found());
     }
     take();
-    return result;
 }
 
 Argument StatementReader::argument() {

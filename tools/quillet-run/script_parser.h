@@ -54,10 +54,11 @@ class StatementReader {
     const Token& peek();
     // The token taken, valid until the next one is.
     const Token& take();
-    const Token& expect(TokenKind kind, const std::string& message);
+    // Takes a token of `kind`, else throws "expected WANTED[ after 'AFTER'], found ...".
+    const Token& expect(TokenKind kind, const char* wanted, const std::string* after = nullptr);
     std::string found();
 
-    Statement statement();
+    void statement(Statement& result);
     Argument argument();
     Operand operand();
 
