@@ -105,10 +105,9 @@ bool ScriptSource::fill(std::size_t wanted) {
         at_ = 0;
     }
     while (end_ < wanted && !inputEnded_) {
-        std::size_t room = buffer_.size() - end_;
-        if (secondPass_)
-            room =
-                static_cast<std::size_t>(std::min<uint64_t>(room, firstPassBytes_ - readThisPass_));
+        // The second pass ends where the first one did.
+        const uint64_t left = secondPass_ ? firstPassBytes_ - readThisPass_ : UINT64_MAX;
+        const auto room = static_cast<std::size_t>(std::min<uint64_t>(buffer_.size() - end_, left));
         const std::size_t read = room == 0 ? 0 : std::fread(&buffer_[end_], 1, room, input_);
         if (read == 0) {
             if (room != 0 && std::ferror(input_)) readError_ = std::strerror(errno);
