@@ -18,7 +18,7 @@ namespace quillet::run {
 
 // On POSIX for the fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), on
 // an alternate stack so that a stack overflow is reported too; on Windows as the unhandled-
-// exception filter, and for abort().
+// exception filter (which a stack overflow reaches through a vectored handler), and for abort().
 void installCrashHandlers();
 
 // While it lives, a crash is reported as `context` followed by "crashed (SIGNAL)". It flushes
