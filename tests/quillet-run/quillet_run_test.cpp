@@ -1,70 +1,25 @@
 // quillet-run as a program: the header it writes is the one the plugin registers, byte for
-// byte; it reads every declaration of that header; the About text reaches stdout; and
-// libraries that are no plugin are refused. The examples and the bad scripts have their own
-// drivers (run_example.sh, check_bad_scripts.sh).
+// byte; it reads every declaration of that header; the About text reaches stdout; libraries
+// that are no plugin are refused; and a script runs the same from a file and from stdin. The
+// examples and the bad scripts have their own drivers (run_example.sh, check_bad_scripts.sh).
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "header_declarations.h"
 #include "plugin_host.h"
-#include "support/shell_command.h"
+#include "run_tool.h"
 
 namespace quillet::run {
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-// A file of this test's own in the working folder: CTest runs the tests side by side.
-std::string testFile(const std::string& name) {
-    return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "." +
-           name;
-}
-
-using test_support::shellWord;
-
-// Runs quillet-run with `arguments` (shell words), in the test's working folder.
-Outcome runTool(const std::string& arguments) {
-    const std::string out = testFile("stdout");
-    const std::string err = testFile("stderr");
-    const int status = test_support::runShellCommand(shellWord(QUILLET_RUN_PATH) + " " + arguments +
-                                                     " >" + out + " 2>" + err);
-    return {status, readFile(out), readFile(err)};
-}
-
-// Text that quillet-run wrote to stdout, where on Windows text mode ends lines in CR LF.
-std::string asWritten(const std::string& text) {
-#ifdef _WIN32
-    std::string result;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') result += text[i];
-    }
-    return result;
-#else
-    return text;
-#endif
-}
+using namespace tooltest;
 
 class QuilletRun : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(host.start(plugin_host::defaultPluginPath(), error)) << error;
+        ASSERT_TRUE(host.start(QUILLET_PLUGIN_FILE, error)) << error;
         ASSERT_NE(host.header(), nullptr);
     }
     void TearDown() override { host.stop(); }
@@ -77,11 +32,11 @@ TEST_F(QuilletRun, WritesTheRegisteredHeaderByteForByte) {
     ASSERT_NE(registered.find("\r\n"), std::string::npos);
 
     const std::string file = testFile("ash");
-    const Outcome toFile = runTool("--header " + file);
+    const Outcome toFile = runTool(builtPlugin() + "--header " + file);
     EXPECT_EQ(toFile.status, 0) << toFile.err;
     EXPECT_EQ(readFile(file), registered);
 
-    const Outcome toStdout = runTool("--header");
+    const Outcome toStdout = runTool(builtPlugin() + "--header");
     EXPECT_EQ(toStdout.status, 0) << toStdout.err;
     EXPECT_EQ(toStdout.out, registered);
 }
@@ -123,7 +78,7 @@ TEST_F(QuilletRun, ReadsEveryDeclarationOfTheRegisteredHeader) {
 }
 
 TEST_F(QuilletRun, PrintsTheAboutTextOnStdout) {
-    const Outcome about = runTool("--about");
+    const Outcome about = runTool(builtPlugin() + "--about");
     const std::string out = asWritten(about.out);
     EXPECT_EQ(about.status, 0);
     EXPECT_EQ(about.err, "");
@@ -150,6 +105,35 @@ TEST_F(QuilletRun, RefusesLibrariesThatAreNoPlugin) {
             EXPECT_EQ(outcome.out, "") << c.plugin << " " << mode;
         }
     }
+}
+
+TEST(QuilletRunScript, RunsAlikeFromAFileAndFromStdin) {
+    // Standard input is read once, and copied aside for the run after the check.
+    const std::string script = QUILLET_EXAMPLES_DIR "/demo.calls";
+    const Outcome fromFile = runTool(builtPlugin() + shellWord(script), testFolder("file"));
+    const Outcome fromStdin = runTool(builtPlugin() + "- <" + shellWord(script), testFolder("stdin"));
+    EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+    EXPECT_EQ(fromStdin.status, 0) << fromStdin.err;
+    EXPECT_GT(linesOf(fromFile.out).size(), 20u);
+    EXPECT_EQ(fromStdin.out, fromFile.out);
+}
+
+TEST(QuilletRunScript, RunsTheScriptAsItWasChecked) {
+    // The script is its own log file, written to while it runs; what the log adds after the
+    // check is not run. The comment makes it longer than what is read at a time.
+    const std::string folder = testFolder("run");
+    const std::string script =
+        "createLogger(\"self.calls\", LOG_APPEND);\n"
+        "setLoggerOptions(LOG_OPT_FLUSH);\n"
+        "log(LOG_LEVEL_INFO, \"deleteLogger();\");\n"
+        "forceLoggerBufferWriteToDisk();\n//" +
+        std::string(200 * 1024, '-') + "\n";
+    writeFile(folder + "/self.calls", script);
+    const Outcome outcome = runTool(builtPlugin() + "self.calls", folder);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(linesOf(outcome.out).size(), 4u) << outcome.out;
+    EXPECT_GT(readFile(folder + "/self.calls").size(), script.size());
 }
 
 }  // namespace

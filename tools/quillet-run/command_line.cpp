@@ -6,8 +6,25 @@ const char* const kUsage =
     "usage: quillet-run [--plugin PATH] [--show-logs] SCRIPT   run SCRIPT's calls ('-': stdin)\n"
     "       quillet-run [--plugin PATH] --header [FILE]        the plugin's script header\n"
     "       quillet-run [--plugin PATH] --about                the plugin's About text\n"
-    "  --plugin PATH  the plugin library (default: $QUILLET_PLUGIN, else the one built)\n"
-    "  --show-logs    after the run, print every log file the script named\n";
+#ifdef _WIN32
+    "  --plugin PATH  the plugin library; without it AGS_Quillet.dll, looked for as the engine\n"
+    "                 does: by Windows' own search (quillet-run's folder, the system folders,\n"
+    "                 the working folder, PATH), then in the working folder, then beside\n"
+    "                 quillet-run.exe\n"
+#else
+    "  --plugin PATH  the plugin library; without it libags_quillet.so, looked for as the\n"
+    "                 engine does: by its bare name (the system's library search,\n"
+    "                 LD_LIBRARY_PATH included), then in the working folder, then beside\n"
+    "                 quillet-run\n"
+#endif
+    "  --show-logs    after the run, print every log file the script named (regular files\n"
+    "                 only, up to 1 MiB each)\n"
+    "The whole script is checked before any call. Each call is printed before the plugin runs\n"
+    "it, and its result when it returns.\n"
+    "Exit codes: 0 the script ran (whatever the plugin answered); 2 an error: a bad command\n"
+    "line or script (nothing ran then), a plugin that does not load, a file that cannot be\n"
+    "read or written; 4 the plugin crashed: the last line of output shows the call and what\n"
+    "ended it, such as '-> crashed (SIGSEGV)'.\n";
 
 bool parseCommandLine(int argc, char** argv, Options& options, std::string& error) {
     bool haveScript = false;

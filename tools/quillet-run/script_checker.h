@@ -1,8 +1,9 @@
-// Checks parsed statements against the plugin's header and its registrations: names,
-// constants, variables, the number and the types of arguments.
+// Checks a script's statements, in order, against the plugin's header and its registrations:
+// names, constants, variables, the number and the types of arguments.
 #pragma once
 
-#include <vector>
+#include <map>
+#include <string>
 
 #include "header_declarations.h"
 #include "plugin_host.h"
@@ -11,8 +12,29 @@
 
 namespace quillet::run {
 
-// Throws ScriptError at the first fault; makes no call.
-Program checkScript(const std::vector<Statement>& statements, const HeaderDeclarations& header,
-                    const plugin_host::PluginHost& host);
+class ScriptChecker {
+  public:
+    ScriptChecker(const HeaderDeclarations& header, const plugin_host::PluginHost& host);
+
+    // The statement as a call, ready to run; throws ScriptError at a fault. Makes no call.
+    CheckedCall check(const Statement& statement);
+    // The variables the statements so far defined, and the result codes' names.
+    ScriptState& state() { return state_; }
+
+  private:
+    static void checkCount(const Statement& statement, const Declaration& declaration);
+    static ResultKind resultKind(const Declaration& declaration);
+    static std::optional<std::size_t> fileNameArgument(const Declaration& declaration);
+    CheckedArgument resolve(const Argument& argument);
+    CheckedArgument single(const Operand& operand);
+    CheckedArgument name(const Operand& operand);
+    void bind(const Binding& binding, const Statement& statement, const Declaration& declaration,
+              CheckedCall& call);
+
+    const HeaderDeclarations& header_;
+    const plugin_host::PluginHost& host_;
+    ScriptState state_;
+    std::map<std::string, std::size_t> variables_;  // index in state_.variables by name
+};
 
 }  // namespace quillet::run

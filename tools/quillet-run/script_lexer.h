@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "script_error.h"
+#include "script_source.h"
 
 namespace quillet::run {
 
@@ -38,7 +38,35 @@ struct Token {
     std::string text;        // String: the text with its escapes resolved
 };
 
-// The tokens of `source`, ending with an End token; throws ScriptError on a malformed one.
-std::vector<Token> lexScript(const std::string& source);
+// The tokens of a script, one at a time as they are read.
+class ScriptLexer {
+  public:
+    explicit ScriptLexer(ScriptSource& source) : source_(source) {}
+
+    // The next token; an End token at the end, and again after it. Throws ScriptError on a
+    // malformed one.
+    Token next();
+
+  private:
+    char peek(std::size_t ahead = 0) {
+        const int c = source_.peek(ahead);
+        return c < 0 ? '\0' : static_cast<char>(c);
+    }
+    bool atEnd() { return source_.peek() < 0; }
+    void advance();
+    bool skipSpaceAndComments();
+    Token nextToken();
+    // A token of `kind` written as the bytes read since it started.
+    Token make(TokenKind kind, Position position);
+    Token number(Position position);
+    void exponent(Position position);
+    Token string(Position position);
+    char escape();
+
+    ScriptSource& source_;
+    Position where_;
+    std::string written_;     // the token read so far
+    bool recording_ = false;  // inside a token: white space and comments are not kept
+};
 
 }  // namespace quillet::run

@@ -42,7 +42,30 @@ struct Statement {
     bool newParagraph = false;  // an empty line stands before it
 };
 
-// Throws ScriptError at the first syntax error.
-std::vector<Statement> parseScript(const std::vector<Token>& tokens);
+// The statements of a script, one at a time as they are read.
+class StatementReader {
+  public:
+    explicit StatementReader(ScriptSource& source) : lexer_(source) {}
+
+    // False at the end of the script. Throws ScriptError at a syntax error.
+    bool next(Statement& statement);
+
+  private:
+    const Token& peek();
+    // The token taken, valid until the next one is.
+    const Token& take();
+    // Takes a token of `kind`, else throws "expected WANTED[ after 'AFTER'], found ...".
+    const Token& expect(TokenKind kind, const char* wanted, const std::string* after = nullptr);
+    std::string found();
+
+    void statement(Statement& result);
+    Argument argument();
+    Operand operand();
+
+    ScriptLexer lexer_;
+    Token current_;
+    bool haveCurrent_ = false;  // current_ is the next token, not yet taken
+    Token last_;                // the token taken last
+};
 
 }  // namespace quillet::run

@@ -1,5 +1,5 @@
-// A script checked against the plugin's header: every call bound to a registered function,
-// every argument resolved to what the engine will pass, ready to run.
+// A script's statements checked against the plugin's header, one call at a time: each bound to a
+// registered function, every argument resolved to what the engine will pass, ready to run.
 #pragma once
 
 #include <cstddef>
@@ -54,8 +54,8 @@ struct CheckedCall {
     std::optional<std::size_t> fileNameArgument;  // the log file it opens, if it opens one
 };
 
-struct Program {
-    std::vector<CheckedCall> calls;
+// What the calls of a script share.
+struct ScriptState {
     std::vector<Variable> variables;
     std::map<int32_t, std::string> codeNames;  // result codes by value
 };

@@ -1,8 +1,7 @@
 #include "script_runner.h"
 
-#include <algorithm>
-
 #include "call_output.h"
+#include "crash_report.h"
 
 namespace quillet::run {
 
@@ -33,18 +32,14 @@ void ScriptRunner::reportAborts() {
     }
 }
 
-void ScriptRunner::run(Program& program) {
-    for (const CheckedCall& checked : program.calls) call(program, checked);
-    out_.flush();
-}
-
-void ScriptRunner::call(Program& program, const CheckedCall& checked) {
+void ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
     std::vector<intptr_t> slots;
     std::vector<std::string> shown;
+    slots.reserve(checked.arguments.size());
+    shown.reserve(checked.arguments.size());
     for (const CheckedArgument& argument : checked.arguments) {
-        const int32_t value =
-            argument.kind == Kind::Int ? intValue(argument, program.variables) : 0;
-        shown.push_back(describeArgument(argument, value, program.variables));
+        const int32_t value = argument.kind == Kind::Int ? intValue(argument, state.variables) : 0;
+        shown.push_back(describeArgument(argument, value, state.variables));
         switch (argument.kind) {
             case Kind::Int:
                 slots.push_back(plugin_host::slot(value));
@@ -60,8 +55,7 @@ void ScriptRunner::call(Program& program, const CheckedCall& checked) {
                 slots.push_back(0);
                 break;
             case Kind::TextVariable:
-                slots.push_back(
-                    plugin_host::slot(variableText(program.variables[argument.variable])));
+                slots.push_back(plugin_host::slot(variableText(state.variables[argument.variable])));
                 break;
         }
     }
@@ -71,34 +65,35 @@ void ScriptRunner::call(Program& program, const CheckedCall& checked) {
         }
     }
 
-    const plugin_host::EngineResult result{
-        plugin_host::callEngineStyle(checked.address, slots.data(), slots.size())};
-
-    // Copied at once, as a String takes it: the plugin's storage may change with later calls.
-    std::optional<std::string> text;
-    if (checked.result == ResultKind::Text && result.raw != 0 &&
-        (result.isText() || sizeof(intptr_t) == 4)) {
-        text = result.asText();
-    }
-    if (checked.resultVariable) {
-        Variable& variable = program.variables[*checked.resultVariable];
-        variable.integer = result.asInt();
-        variable.value = text;
-    }
-
     if (checked.newParagraph && anyCallShown_) out_ << "\n";
     anyCallShown_ = true;
     out_ << checked.bindingText << checked.function << "(";
     for (std::size_t i = 0; i < shown.size(); ++i) out_ << (i ? ", " : "") << shown[i];
-    out_ << ") -> " << describeResult(checked.result, result, text, program.codeNames) << "\n";
+    out_ << ") -> ";
+
+    plugin_host::EngineResult result{0};
+    std::optional<std::string> text;
+    {
+        const CrashContext inCall(out_, "");
+        result.raw = plugin_host::callEngineStyle(checked.address, slots.data(), slots.size());
+        // Copied at once, as a String takes it: the plugin's storage may change with later
+        // calls. Reading it may crash as well, when the plugin returned no text.
+        if (checked.result == ResultKind::Text && result.raw != 0 &&
+            (result.isText() || sizeof(intptr_t) == 4)) {
+            text = result.asText();
+        }
+    }
+    if (checked.resultVariable) {
+        Variable& variable = state.variables[*checked.resultVariable];
+        variable.integer = result.asInt();
+        variable.value = text;
+    }
+    out_ << describeResult(checked.result, result, text, state.codeNames) << "\n";
     reportAborts();
 }
 
 void ScriptRunner::noteLogFile(const std::string& name) {
-    if (name.empty()) return;
-    if (std::find(logFiles_.begin(), logFiles_.end(), name) == logFiles_.end()) {
-        logFiles_.push_back(name);
-    }
+    if (!name.empty() && logFilesNamed_.insert(name).second) logFiles_.push_back(name);
 }
 
 }  // namespace quillet::run

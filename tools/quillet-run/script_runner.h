@@ -1,9 +1,12 @@
-// Runs a checked script against the started plugin: each call engine-style through the
-// plugin host, one line of output per call.
+// Runs a script's checked calls against the started plugin, each engine-style through the
+// plugin host, one line of output per call. A call's line is printed and flushed up to "-> "
+// before the plugin runs, and its result follows when it returns: a crash then leaves the call
+// it happened in as the last line.
 #pragma once
 
 #include <cstddef>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,13 +21,13 @@ class ScriptRunner {
 
     // Prints the AbortGame messages the engine has received since the last report.
     void reportAborts();
-    void run(Program& program);
+    // Makes the call; `state` holds the variables it reads and the one it sets.
+    void call(const CheckedCall& call, ScriptState& state);
 
     // The log files the script named, in the order it first named them.
     const std::vector<std::string>& logFiles() const { return logFiles_; }
 
   private:
-    void call(Program& program, const CheckedCall& call);
     void noteLogFile(const std::string& name);
 
     const plugin_host::PluginHost& host_;
@@ -32,6 +35,7 @@ class ScriptRunner {
     std::size_t abortsReported_ = 0;
     bool anyCallShown_ = false;
     std::vector<std::string> logFiles_;
+    std::set<std::string> logFilesNamed_;
 };
 
 }  // namespace quillet::run

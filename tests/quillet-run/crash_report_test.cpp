@@ -1,0 +1,93 @@
+// quillet-run with a plugin that crashes: every call before the crash is on stdout with its
+// result, the last line is the call that crashed (or what quillet-run was doing) and what ended
+// it, and the exit code says so. Once with quillet-run's handlers called by the system, once
+// handed on to by the plugin's own handlers, installed at its start.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_tool.h"
+
+namespace quillet::run {
+namespace {
+
+using namespace tooltest;
+
+constexpr int kCrashed = 4;
+
+#ifdef _WIN32
+constexpr const char* kBadAccess = "EXCEPTION_ACCESS_VIOLATION";
+constexpr const char* kAbort = "SIGABRT";
+constexpr const char* kDivideByZero = "EXCEPTION_INT_DIVIDE_BY_ZERO";
+constexpr const char* kStackOverflow = "EXCEPTION_STACK_OVERFLOW";
+#else
+constexpr const char* kBadAccess = "SIGSEGV";
+constexpr const char* kAbort = "SIGABRT";
+constexpr const char* kDivideByZero = "SIGFPE";
+constexpr const char* kStackOverflow = "SIGSEGV";
+#endif
+
+struct Crash {
+    const char* mode;    // QUILLET_CRASH_PLUGIN
+    const char* script;  // after answer(1);
+    std::string lastLine;
+};
+
+const std::vector<Crash> kCrashes = {
+    {"", "crash(CRASH_NULL_WRITE);",
+     std::string("crash(CRASH_NULL_WRITE=1) -> crashed (") + kBadAccess + ")"},
+    {"", "crash(CRASH_ABORT);", std::string("crash(CRASH_ABORT=2) -> crashed (") + kAbort + ")"},
+    {"", "crash(CRASH_DIVIDE_BY_ZERO);",
+     std::string("crash(CRASH_DIVIDE_BY_ZERO=3) -> crashed (") + kDivideByZero + ")"},
+    {"", "crash(CRASH_STACK_OVERFLOW);",
+     std::string("crash(CRASH_STACK_OVERFLOW=4) -> crashed (") + kStackOverflow + ")"},
+    // The result is read as the engine reads a text, in quillet-run, still within the call.
+    {"", "String text = badText();",
+     std::string("String text = badText() -> crashed (") + kBadAccess + ")"},
+    {"shutdown", "answer(2);", std::string("unloading the plugin -> crashed (") + kBadAccess + ")"},
+};
+
+Outcome runCrashing(const Crash& crash, const std::string& mode) {
+    const std::string script = testFile("calls");
+    writeFile(script, std::string("answer(1);\n") + crash.script + "\nanswer(3);\n");
+    const ScopedEnvironment environment("QUILLET_CRASH_PLUGIN", crash.mode + (" " + mode));
+    return runTool("--plugin " + shellWord(QUILLET_CRASH_PLUGIN_PATH) + " " + script);
+}
+
+void expectCrashReport(const Crash& crash, const Outcome& outcome) {
+    const std::vector<std::string> lines = linesOf(outcome.out);
+    EXPECT_EQ(outcome.status, kCrashed) << crash.script << "\n" << outcome.out << outcome.err;
+    ASSERT_GE(lines.size(), 2u) << crash.script << "\n" << outcome.out;
+    EXPECT_EQ(lines.front(), "answer(1) -> 1");
+    EXPECT_EQ(lines.back(), crash.lastLine) << outcome.out;
+}
+
+TEST(QuilletRunCrash, EndsWithTheCallThatCrashed) {
+    for (const Crash& crash : kCrashes) {
+        const Outcome outcome = runCrashing(crash, "");
+        expectCrashReport(crash, outcome);
+        EXPECT_EQ(outcome.err, "") << crash.script;
+    }
+}
+
+TEST(QuilletRunCrash, ReportsWhenThePluginsHandlerHandsOn) {
+    for (const Crash& crash : kCrashes) {
+        const Outcome outcome = runCrashing(crash, "chain");
+        expectCrashReport(crash, outcome);
+        EXPECT_EQ(outcome.err, "the plugin's handler ran\n") << crash.script;
+    }
+}
+
+TEST(QuilletRunCrash, ReportsACrashAsThePluginStarts) {
+    for (const char* mode : {"startup", "chain startup"}) {
+        const Outcome outcome = runCrashing({mode, "", ""}, "");
+        EXPECT_EQ(outcome.status, kCrashed) << mode;
+        EXPECT_EQ(asWritten(outcome.out),
+                  std::string("starting the plugin -> crashed (") + kBadAccess + ")\n")
+            << mode;
+    }
+}
+
+}  // namespace
+}  // namespace quillet::run

@@ -1,0 +1,88 @@
+#include "run_script.h"
+
+#include <functional>
+#include <iostream>
+
+#include "exit_status.h"
+#include "header_declarations.h"
+#include "log_listing.h"
+#include "plugin_loading.h"
+#include "script_checker.h"
+#include "script_parser.h"
+#include "script_runner.h"
+
+namespace quillet::run {
+
+namespace {
+
+using CallUse = std::function<void(const CheckedCall&, ScriptState&)>;
+
+// One pass over the script: each statement read, checked and handed to `use` as it comes.
+// Throws ScriptError at the first fault.
+void eachCall(ScriptSource& source, const HeaderDeclarations& header,
+              const plugin_host::PluginHost& host, const CallUse& use) {
+    StatementReader reader(source);
+    ScriptChecker checker(header, host);
+    Statement statement;
+    while (reader.next(statement)) use(checker.check(statement), checker.state());
+}
+
+int scriptError(const Options& options, const ScriptError& error, const char* note = "") {
+    const std::string name = options.script == "-" ? "<stdin>" : options.script;
+    std::cerr << name << ":" << error.position.line << ":" << error.position.column
+              << ": error: " << error.what() << note << "\n";
+    return kExitFailed;
+}
+
+int readError(const Options& options, const std::string& error) {
+    return fail("cannot read " + scriptDisplayName(options) + ": " + error);
+}
+
+}  // namespace
+
+std::string scriptDisplayName(const Options& options) {
+    return options.script == "-" ? "standard input" : options.script;
+}
+
+int runScript(plugin_host::PluginHost& host, const Options& options, ScriptSource& source) {
+    HeaderDeclarations header;
+    std::string error;
+    if (!parseHeader(host.header(), header, error)) {
+        stopPlugin(host);
+        return fail("the plugin's script header, " + error);
+    }
+
+    try {
+        eachCall(source, header, host, [](const CheckedCall&, ScriptState&) {});
+    } catch (const ScriptError& fault) {
+        stopPlugin(host);
+        // A read that failed ends the script early, which may look like a fault in it.
+        if (!source.readError().empty()) return readError(options, source.readError());
+        return scriptError(options, fault);
+    }
+    if (!source.readError().empty() || !source.rewind(error)) {
+        stopPlugin(host);
+        return readError(options, source.readError().empty() ? error : source.readError());
+    }
+
+    ScriptRunner runner(host, std::cout);
+    runner.reportAborts();
+    try {
+        eachCall(source, header, host, [&runner](const CheckedCall& call, ScriptState& state) {
+            runner.call(call, state);
+        });
+    } catch (const ScriptError& fault) {
+        // The second pass reads what the first one checked: only a script file that changed
+        // in between gets here.
+        std::cout.flush();
+        stopPlugin(host);
+        return scriptError(options, fault, " (the script changed while it ran)");
+    }
+    stopPlugin(host);
+    runner.reportAborts();
+    if (!source.readError().empty()) return readError(options, source.readError());
+    if (options.showLogs) showLogFiles(runner.logFiles(), std::cout);
+    return kExitRan;
+}
+
+}  // namespace quillet::run
