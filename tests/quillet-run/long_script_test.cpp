@@ -60,7 +60,7 @@ std::string lastLine(const std::string& path) {
     const std::streamoff tail = size < 256 ? size : 256;
     std::string text(static_cast<std::size_t>(tail), '\0');
     in.seekg(size - tail);
-    in.read(text.data(), tail);
+    in.read(text.data(), static_cast<std::streamsize>(tail));
     if (!text.empty() && text.back() == '\n') text.pop_back();
     return text.substr(text.rfind('\n') + 1);
 }
