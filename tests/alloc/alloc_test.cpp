@@ -171,10 +171,17 @@ TEST_F(PluginAllocations, CreatingALoggerIsCountedInsideThePlugin) {
     const Allocations created =
         countDuring([&] { id = static_cast<int32_t>(callEngineStyle(create, args, 2)); });
     ASSERT_GE(id, LOG_ID_START);
-    // The logger's record and line buffer come from the plugin's operator new; opening its
-    // file from the C library's malloc.
-    EXPECT_GT(created.news, 0u);
+    // The plugin has no operator new: the logger's record and line buffer come from its
+    // malloc, like the stream that opening the file makes.
+    EXPECT_EQ(created.news, 0u);
     EXPECT_GT(created.mallocs, created.news);
+
+    // The first line stored in a slot gets the slot its block: an allocation of the plugin's
+    // own, with no C library call in between.
+    void* log = function("log");
+    const intptr_t message[] = {slot(LOG_LEVEL_INFO), slot("first")};
+    const Allocations stored = countDuring([&] { callEngineStyle(log, message, 2); });
+    EXPECT_GT(stored.mallocs, 0u);
 }
 
 // Every form of message, decorated and bare, with buffers of 4 and 20 lines, so that lines
