@@ -39,19 +39,19 @@ void LineBuffer::publish(int32_t first, int32_t used) {
     state_ = static_cast<uint32_t>(first) << 16 | static_cast<uint32_t>(used);
 }
 
-char* LineBuffer::grow(Slot& slot, std::size_t length) {
+bool LineBuffer::grow(Slot& slot, std::size_t length) {
     std::size_t size = slot.size > 0 ? slot.size : kFirstBlock;
     while (size <= length) {
-        if (size > SIZE_MAX / 2) return nullptr;
+        if (size > SIZE_MAX / 2) return false;
         size *= 2;
     }
     // The slot is not published yet, so its old block may go before the new one is in place.
     char* block = static_cast<char*>(std::malloc(size));
-    if (!block) return nullptr;
+    if (!block) return false;
     std::free(slot.text);
     slot.text = block;
     slot.size = size;
-    return block;
+    return true;
 }
 
 bool LineBuffer::append(const char* text, std::size_t length) {
@@ -61,9 +61,8 @@ bool LineBuffer::append(const char* text, std::size_t length) {
 bool LineBuffer::prepend(const char* text, std::size_t length) {
     const int32_t position = first() == 0 ? capacity_ - 1 : first() - 1;
     Slot& slot = slots_[position];
-    char* room = length < slot.size ? slot.text : grow(slot, length);
-    if (!room) return false;
-    std::memcpy(room, text, length);
+    if (length >= slot.size && !grow(slot, length)) return false;
+    std::memcpy(slot.text, text, length);
     slot.length = length;
     publish(position, used() + 1);
     return true;

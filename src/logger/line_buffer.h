@@ -40,9 +40,8 @@ class LineBuffer {
     template <class Compose>
     bool appendComposed(std::size_t length, Compose compose) {
         Slot& slot = slots_[wrap(first() + used())];
-        char* out = length < slot.size ? slot.text : grow(slot, length);
-        if (!out) return false;
-        compose(out);
+        if (length >= slot.size && !grow(slot, length)) return false;
+        compose(slot.text);
         slot.length = length;
         completeBeforePublishing();
         ++state_;  // one more line, from the same first slot
@@ -92,8 +91,8 @@ class LineBuffer {
         return position < capacity_ ? position : position - capacity_;
     }
     const Slot& slotOf(int32_t index) const { return slots_[wrap(first() + index)]; }
-    // Gives `slot` a block of more than `length` bytes; null when memory runs out.
-    static char* grow(Slot& slot, std::size_t length);
+    // Gives `slot` a block of more than `length` bytes; false when memory runs out.
+    static bool grow(Slot& slot, std::size_t length);
 
     Slot* slots_ = nullptr;
     int32_t capacity_ = 0;

@@ -102,10 +102,6 @@ int32_t Logger::addMessage(int32_t level, const char* text) {
     return addMessage(level, text, std::strlen(text));
 }
 
-int32_t Logger::addMessage(int32_t level, const char* text, std::size_t length) {
-    return store(level, text, length, Decoration::AsTheOptionsSay);
-}
-
 int32_t Logger::store(int32_t level, const char* text, std::size_t length, Decoration decoration) {
     if (!status_) return LOG_NOT_ENABLED;
     if (!lines_.exists()) return LOG_SYS_ERROR;
@@ -133,18 +129,20 @@ bool Logger::storeDecorated(int32_t level, const char* text, std::size_t length)
     };
     Part parts[3];
     int partCount = 0;
+    std::size_t total = length;
+    const auto decorate = [&](const char* part, std::size_t partLength) {
+        parts[partCount++] = {part, partLength};
+        total += partLength + 1;
+    };
     if (options_ & (LOG_OPT_DATE | LOG_OPT_TIME)) {
         const StampText stamp = currentStamp(options_);
-        parts[partCount++] = {stamp.text, stamp.length};
+        decorate(stamp.text, stamp.length);
     }
     // A marker-level message from a script has no tag to show.
     if ((options_ & LOG_OPT_LEVEL) && level >= LOG_LEVEL_DEBUG && level < kMarkerLevel) {
-        parts[partCount++] = {levelNames[level], kLevelNameLengths[level]};
+        decorate(levelNames[level], kLevelNameLengths[level]);
     }
-    if (options_ & LOG_OPT_PREFIX) parts[partCount++] = {prefix_.c_str(), prefix_.size()};
-
-    std::size_t total = length;
-    for (int i = 0; i < partCount; ++i) total += parts[i].length + 1;
+    if (options_ & LOG_OPT_PREFIX) decorate(prefix_.c_str(), prefix_.size());
     // Composed in place, in the slot the line is buffered in.
     return lines_.appendComposed(total, [&](char* out) {
         for (int i = 0; i < partCount; ++i) {

@@ -51,7 +51,9 @@ class Logger {
     // fills it. `text` is finished text: nothing in it is interpreted.
     int32_t addMessage(int32_t level, const char* text);
     // The same for a text (not null) whose length the caller already knows.
-    int32_t addMessage(int32_t level, const char* text, std::size_t length);
+    int32_t addMessage(int32_t level, const char* text, std::size_t length) {
+        return store(level, text, length, Decoration::AsTheOptionsSay);
+    }
 
     int32_t id() const { return id_; }
     // The path of the log file as last given to openLog, which is also the logger's name.
