@@ -37,6 +37,11 @@ struct FamilyDefaults {
     }
 };
 
+// The getters and the change of log file address one logger at a time only.
+struct OneLoggerFamily : FamilyDefaults {
+    static constexpr bool kHasAllForm = false;
+};
+
 // Text-returning families answer refusals with the codes' names.
 template <class Result>
 Result refusalResult(int32_t refusal) {

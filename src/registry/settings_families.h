@@ -21,9 +21,8 @@ struct SetStatus : FamilyDefaults {
     static int32_t apply(Logger& logger, int32_t status);
 };
 
-struct GetStatus : FamilyDefaults {
+struct GetStatus : OneLoggerFamily {
     static constexpr const char* kName = "getLoggerStatus";
-    static constexpr bool kHasAllForm = false;
     static int32_t apply(Logger& logger);
 };
 
@@ -35,9 +34,8 @@ struct SetBufferSize : FamilyDefaults {
     static int32_t apply(Logger& logger, int32_t lines);
 };
 
-struct GetBufferLinesUsed : FamilyDefaults {
+struct GetBufferLinesUsed : OneLoggerFamily {
     static constexpr const char* kName = "getLoggerBufferLinesUsed";
-    static constexpr bool kHasAllForm = false;
     static int32_t apply(Logger& logger);
 };
 
@@ -52,15 +50,13 @@ struct ClearBuffer : FamilyDefaults {
     static int32_t apply(Logger& logger);
 };
 
-struct GetBufferSize : FamilyDefaults {
+struct GetBufferSize : OneLoggerFamily {
     static constexpr const char* kName = "getLoggerBufferSize";
-    static constexpr bool kHasAllForm = false;
     static int32_t apply(Logger& logger);
 };
 
-struct ChangeLogFile : FamilyDefaults {
+struct ChangeLogFile : OneLoggerFamily {
     static constexpr const char* kName = "changeLoggerLogFile";
-    static constexpr bool kHasAllForm = false;
     static bool valid(const char* fileName, int32_t mode) {
         return !isEmptyText(fileName) && (mode == LOG_OVERWRITE || mode == LOG_APPEND);
     }
@@ -79,9 +75,8 @@ struct SetPrefix : FamilyDefaults {
     static int32_t apply(Logger& logger, const char* prefix);
 };
 
-struct GetPrefix : FamilyDefaults {
+struct GetPrefix : OneLoggerFamily {
     static constexpr const char* kName = "getLoggerPrefix";
-    static constexpr bool kHasAllForm = false;
     static const char* apply(Logger& logger);
 };
 
@@ -92,9 +87,8 @@ struct SetBaseLevel : FamilyDefaults {
     static int32_t apply(Logger& logger, int32_t level);
 };
 
-struct GetBaseLevel : FamilyDefaults {
+struct GetBaseLevel : OneLoggerFamily {
     static constexpr const char* kName = "getLoggerBaseLevel";
-    static constexpr bool kHasAllForm = false;
     static int32_t apply(Logger& logger);
 };
 
