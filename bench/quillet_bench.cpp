@@ -3,13 +3,14 @@
 // (format, decorate, write).
 //
 //   quillet_bench [Google Benchmark flags]     times every case
-//   quillet_bench --count=N --case=NAME         logs N messages through one case and exits
+//   quillet_bench --count=N --case=NAME         makes N calls through one case and exits
 //                                               (for callgrind: the difference of two counts
-//                                               is N messages without the start-up)
+//                                               is N calls without the start-up)
 //   quillet_bench --list                        the case names, one a line
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -44,9 +45,9 @@ constexpr const char* kPrefix = "Room1";
 constexpr int32_t kDecorated = quillet::LOG_OPT_DATE | quillet::LOG_OPT_TIME |
                                quillet::LOG_OPT_LEVEL | quillet::LOG_OPT_PREFIX;
 
-// Every case's files are emptied after this many messages (outside the timing), so that a
+// Every case's files are emptied after this many lines each (outside the timing), so that a
 // long run does not fill the disk.
-constexpr uint64_t kMessagesPerFileFill = uint64_t{1} << 16;
+constexpr uint64_t kLinesPerFileFill = uint64_t{1} << 16;
 
 // The score a message shows: a few digits, as a game's would.
 int32_t score(uint64_t i) {
@@ -121,7 +122,7 @@ class QuilletLoggers {
         return ::lastLine(names_.back());
     }
 
-    // The lookups walk the loggers in creation order: the last one is the one found last.
+    // The cases address the last one created: a walk in creation order would find it last.
     int32_t lastId() const { return ids_.back(); }
     const char* lastName() const { return names_.back().c_str(); }
 
@@ -137,11 +138,12 @@ struct MessageFunction {
     enum class Addressing { None, Id, Name };
     const char* name;
     Addressing addressing;
+    bool reachesAll;
 };
-constexpr MessageFunction kLog{"log", MessageFunction::Addressing::None};
-constexpr MessageFunction kLogById{"logById", MessageFunction::Addressing::Id};
-constexpr MessageFunction kLogByName{"logByName", MessageFunction::Addressing::Name};
-constexpr MessageFunction kLogAll{"logAll", MessageFunction::Addressing::None};
+constexpr MessageFunction kLog{"log", MessageFunction::Addressing::None, false};
+constexpr MessageFunction kLogById{"logById", MessageFunction::Addressing::Id, false};
+constexpr MessageFunction kLogByName{"logByName", MessageFunction::Addressing::Name, false};
+constexpr MessageFunction kLogAll{"logAll", MessageFunction::Addressing::None, true};
 
 // function(..., LOG_LEVEL_WARN, "score %d of %s", i, "bob") over `loggers` loggers.
 class QuilletMessage : public QuilletLoggers {
@@ -154,7 +156,10 @@ class QuilletMessage : public QuilletLoggers {
         } else {
             logger_ = function.addressing == Addressing::Id ? slot(lastId()) : slot(lastName());
         }
+        linesPerCall_ = function.reachesAll ? static_cast<uint64_t>(loggers) : 1;
     }
+    // How many lines one call stores: one in each logger it reaches.
+    uint64_t linesPerCall() const { return linesPerCall_; }
     void log(uint64_t i) {
         const intptr_t args[] = {logger_, slot(quillet::LOG_LEVEL_WARN), slot(kFormat),
                                  slot(score(i)), slot(kName)};
@@ -166,7 +171,22 @@ class QuilletMessage : public QuilletLoggers {
     intptr_t logger_ = 0;
     // Where the arguments start: past the logger's slot when the function names none.
     std::size_t first_ = 0;
+    uint64_t linesPerCall_ = 1;
 };
+
+template <class Case>
+uint64_t linesPerCall(const Case&) {
+    return 1;
+}
+uint64_t linesPerCall(const QuilletMessage& c) {
+    return c.linesPerCall();
+}
+
+// Calls between two emptyings of a case's files.
+template <class Case>
+uint64_t callsPerFileFill(const Case& c) {
+    return std::max<uint64_t>(1, kLinesPerFileFill / linesPerCall(c));
+}
 
 // spdlog's synchronous single-threaded file sink, its pattern giving the same decorated line.
 class Spdlog {
@@ -249,10 +269,11 @@ class Floor {
 
 template <class Case>
 void timeMessages(benchmark::State& state, Case& c) {
+    const uint64_t fillEvery = callsPerFileFill(c);
     uint64_t i = 0;
     for (auto _ : state) {
         c.log(i);
-        if (++i % kMessagesPerFileFill == 0) {
+        if (++i % fillEvery == 0) {
             state.PauseTiming();
             c.emptyFiles();
             state.ResumeTiming();
@@ -263,9 +284,10 @@ void timeMessages(benchmark::State& state, Case& c) {
 
 template <class Case>
 std::string countMessages(uint64_t count, Case& c) {
+    const uint64_t fillEvery = callsPerFileFill(c);
     for (uint64_t i = 0; i < count;) {
         c.log(i);
-        if (++i % kMessagesPerFileFill == 0) c.emptyFiles();
+        if (++i % fillEvery == 0) c.emptyFiles();
     }
     return c.lastLine();
 }
@@ -304,15 +326,15 @@ void addCases() {
     addCase<QuilletMessage>("quillet/decorated/20", kLog, 1, kDecorated, 20);
     addCase<QuilletMessage>("quillet/bare/4", kLog, 1, quillet::LOG_OPT_NONE, 4);
     addCase<QuilletMessage>("quillet/bare/20", kLog, 1, quillet::LOG_OPT_NONE, 20);
-    for (int loggers : {1, 10, 100}) {
-        addCase<QuilletMessage>("quillet/logById/" + std::to_string(loggers), kLogById, loggers,
-                                kDecorated, 4);
+    // The lookups must not grow with the number of loggers; logAll grows with it, by one
+    // message's cost each.
+    for (const MessageFunction& function : {kLogById, kLogByName, kLogAll}) {
+        for (int loggers : {1, 100, 1000}) {
+            addCase<QuilletMessage>(
+                std::string("quillet/") + function.name + "/" + std::to_string(loggers), function,
+                loggers, kDecorated, 4);
+        }
     }
-    for (int loggers : {1, 10, 100}) {
-        addCase<QuilletMessage>("quillet/logByName/" + std::to_string(loggers), kLogByName, loggers,
-                                kDecorated, 4);
-    }
-    addCase<QuilletMessage>("quillet/logAll/10", kLogAll, 10, kDecorated, 4);
 }
 
 // A private folder in the temp folder, the working directory while the cases run.

@@ -30,8 +30,10 @@ class Lifecycle : public ::testing::Test {
   protected:
     void TearDown() override {
         // A logger left without a file cannot be shut down; give it one so that it can go.
-        for (const auto& logger : loggerRegistry().loggers()) {
-            if (!logger->file.isOpen()) logger->reopenLog(path("teardown.log").c_str(), LOG_APPEND);
+        for (const Logger* logger : loggerRegistry().loggers()) {
+            if (!logger->hasFile()) {
+                s::changeLoggerLogFileById(logger->id(), path("teardown.log").c_str(), LOG_APPEND);
+            }
         }
         s::deleteLoggerAll();
         EXPECT_EQ(loggerRegistry().liveCount(), 0);

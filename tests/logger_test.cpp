@@ -28,24 +28,33 @@ using test_support::TempDir;
 using Lines = std::vector<std::string>;
 
 Lines buffered(const Logger& logger) {
-    return Lines(logger.lines.get(), logger.lines.get() + logger.linesUsed);
+    Lines result;
+    const LineBuffer& lines = logger.lines();
+    for (int32_t i = 0; i < lines.used(); ++i) result.emplace_back(lines.text(i), lines.length(i));
+    return result;
 }
+
+// A logger whose open file a test may replace without closing it, so that what the logger
+// keeps buffered goes on to another file.
+struct RedirectableLogger : Logger {
+    using Logger::file;
+};
 
 // A switched-on logger without a file: what it stores stays in its buffer to be looked at.
 struct Detached {
     Logger logger;
     explicit Detached(int32_t options, const char* prefix = "Room1") {
         logger.initDefaults();
-        logger.enabled = 1;
-        logger.options = options;
+        logger.setStatus(1);
+        logger.setOptions(options);
         if (prefix) logger.setPrefixText(prefix);
     }
     // The line that one message becomes.
     std::string compose(int32_t level, const char* text) {
-        const int32_t stored = logger.linesUsed;
+        const int32_t stored = logger.linesUsed();
         EXPECT_EQ(logger.addMessage(level, text), LOG_OK);
-        EXPECT_EQ(logger.linesUsed, stored + 1);
-        return logger.linesUsed > stored ? logger.lines[stored] : std::string("<not stored>");
+        EXPECT_EQ(logger.linesUsed(), stored + 1);
+        return logger.linesUsed() > stored ? buffered(logger)[stored] : std::string("<not stored>");
     }
 };
 
@@ -59,7 +68,7 @@ class LoggerTest : public ::testing::Test {
     const std::string logPath = dir.path("game.log");
     const std::string otherPath = dir.path("other.log");
     const std::string missingPath = dir.path("no-such-folder/game.log");
-    Logger logger;
+    RedirectableLogger logger;
 };
 
 // ---- Line composition ----
@@ -183,7 +192,7 @@ TEST(LoggerLine, StampShowsTheCurrentSecond) {
 
 TEST_F(LoggerTest, FourLineExample) {
     create(logger, logPath);
-    logger.options = LOG_OPT_TIME | LOG_OPT_LEVEL;
+    logger.setOptions(LOG_OPT_TIME | LOG_OPT_LEVEL);
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "Game started"), LOG_OK);
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_ERROR, "Save failed"), LOG_OK);
     EXPECT_EQ(logger.shutdownLogger(), LOG_OK);
@@ -204,7 +213,7 @@ TEST_F(LoggerTest, FourLineExample) {
 
 TEST_F(LoggerTest, MarkersAreUndecoratedEvenWhenThePrefixIsMissing) {
     create(logger, logPath);
-    logger.options = LOG_OPT_DATE | LOG_OPT_TIME | LOG_OPT_LEVEL | LOG_OPT_PREFIX;
+    logger.setOptions(LOG_OPT_DATE | LOG_OPT_TIME | LOG_OPT_LEVEL | LOG_OPT_PREFIX);
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "needs a prefix"), LOG_PREFIX_NOT_FOUND);
     EXPECT_EQ(logger.reopenLog(otherPath.c_str(), LOG_OVERWRITE), LOG_OK);
     EXPECT_EQ(logger.closeLog(), LOG_OK);
@@ -215,10 +224,10 @@ TEST_F(LoggerTest, MarkersAreUndecoratedEvenWhenThePrefixIsMissing) {
 
 TEST_F(LoggerTest, SwitchedOffLoggerStoresNoMarkersAndReopeningDoesNotSwitchItOn) {
     create(logger, logPath);
-    logger.enabled = 0;
+    logger.setStatus(0);
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "ignored"), LOG_NOT_ENABLED);
     EXPECT_EQ(logger.reopenLog(otherPath.c_str(), LOG_OVERWRITE), LOG_OK);
-    EXPECT_EQ(logger.enabled, 0);
+    EXPECT_EQ(logger.status(), 0);
     EXPECT_EQ(logger.closeLog(), LOG_OK);
 
     // The start marker was stored while the creation had the logger on.
@@ -230,7 +239,7 @@ TEST_F(LoggerTest, SwitchedOffLoggerStoresNoMarkersAndReopeningDoesNotSwitchItOn
 
 TEST(LoggerFilter, AddMessageResults) {
     const struct {
-        uint8_t enabled;
+        uint8_t status;
         int32_t baseLevel;
         int32_t options;
         const char* prefix;
@@ -261,12 +270,12 @@ TEST(LoggerFilter, AddMessageResults) {
         SCOPED_TRACE(row++);
         Logger logger;
         logger.initDefaults();
-        logger.enabled = c.enabled;
-        logger.baseLevel = c.baseLevel;
-        logger.options = c.options;
+        logger.setStatus(c.status);
+        logger.setBaseLevel(c.baseLevel);
+        logger.setOptions(c.options);
         if (c.prefix) logger.setPrefixText(c.prefix);
         EXPECT_EQ(logger.addMessage(c.level, "text"), c.expected);
-        EXPECT_EQ(logger.linesUsed, c.expected == LOG_OK ? 1 : 0);
+        EXPECT_EQ(logger.linesUsed(), c.expected == LOG_OK ? 1 : 0);
     }
 }
 
@@ -274,22 +283,22 @@ TEST(LoggerFilter, AddMessageResults) {
 
 TEST_F(LoggerTest, FileIsWrittenOnlyWhenTheBufferFills) {
     create(logger, logPath);
-    logger.options = LOG_OPT_FLUSH;  // so that a write-out is visible in the file at once
-    EXPECT_EQ(logger.linesUsed, 1);  // the start marker
+    logger.setOptions(LOG_OPT_FLUSH);  // so that a write-out is visible in the file at once
+    EXPECT_EQ(logger.linesUsed(), 1);  // the start marker
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "one"), LOG_OK);
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "two"), LOG_OK);
     EXPECT_EQ(readFile(logPath), "");
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "three"), LOG_OK);
-    EXPECT_EQ(logger.linesUsed, 0);
+    EXPECT_EQ(logger.linesUsed(), 0);
     EXPECT_EQ(lines(logPath), (Lines{kStart, "one", "two", "three"}));
 }
 
 TEST_F(LoggerTest, BufferOfOneLineWritesTheStartMarkerAtOnce) {
     logger.initDefaults();
     logger.setBufferLines(1);
-    logger.options = LOG_OPT_FLUSH;
+    logger.setOptions(LOG_OPT_FLUSH);
     ASSERT_EQ(logger.openLog(logPath.c_str(), true, LOG_OVERWRITE), LOG_OK);
-    EXPECT_EQ(logger.linesUsed, 0);
+    EXPECT_EQ(logger.linesUsed(), 0);
     EXPECT_EQ(lines(logPath), Lines{kStart});
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "one"), LOG_OK);
     EXPECT_EQ(lines(logPath), (Lines{kStart, "one"}));
@@ -305,29 +314,29 @@ TEST(LoggerBuffer, CapacityIsClamped) {
         Logger logger;
         logger.initDefaults();
         logger.setBufferLines(c.requested);
-        EXPECT_EQ(logger.bufferLines, c.granted);
-        EXPECT_EQ(logger.linesUsed, 0);
-        EXPECT_NE(logger.lines, nullptr);
+        EXPECT_EQ(logger.bufferLines(), c.granted);
+        EXPECT_EQ(logger.linesUsed(), 0);
+        EXPECT_TRUE(logger.lines().exists());
     }
 }
 
 TEST_F(LoggerTest, ResizingWritesBufferedLinesToTheOpenFile) {
     create(logger, logPath);
-    logger.options = LOG_OPT_FLUSH;
+    logger.setOptions(LOG_OPT_FLUSH);
     logger.addMessage(LOG_LEVEL_INFO, "one");
     logger.setBufferLines(10);
-    EXPECT_EQ(logger.bufferLines, 10);
-    EXPECT_EQ(logger.linesUsed, 0);
+    EXPECT_EQ(logger.bufferLines(), 10);
+    EXPECT_EQ(logger.linesUsed(), 0);
     EXPECT_EQ(lines(logPath), (Lines{kStart, "one"}));
 }
 
 TEST_F(LoggerTest, ResizingWithoutFileDropsBufferedLines) {
     logger.initDefaults();
-    logger.enabled = 1;
+    logger.setStatus(1);
     logger.addMessage(LOG_LEVEL_INFO, "one");
     logger.addMessage(LOG_LEVEL_INFO, "two");
     logger.setBufferLines(6);
-    EXPECT_EQ(logger.linesUsed, 0);
+    EXPECT_EQ(logger.linesUsed(), 0);
     // Dropped lines do not come back when a file is opened later.
     ASSERT_EQ(logger.openLog(logPath.c_str(), false, LOG_OVERWRITE), LOG_OK);
     EXPECT_EQ(logger.closeLog(), LOG_OK);
@@ -340,7 +349,7 @@ TEST_F(LoggerTest, OverwriteEmptiesTheFileAndAppendAddsABlock) {
     std::ofstream(logPath) << "old line\n";
     create(logger, logPath, LOG_OVERWRITE);
     EXPECT_EQ(readFile(logPath), "");  // emptied although the marker still waits in the buffer
-    EXPECT_EQ(logger.linesUsed, 1);
+    EXPECT_EQ(logger.linesUsed(), 1);
     logger.addMessage(LOG_LEVEL_INFO, "first run");
     EXPECT_EQ(logger.shutdownLogger(), LOG_OK);
 
@@ -355,26 +364,26 @@ TEST_F(LoggerTest, OverwriteEmptiesTheFileAndAppendAddsABlock) {
 TEST_F(LoggerTest, OpenRefusals) {
     create(logger, logPath);
     EXPECT_EQ(logger.openLog(otherPath.c_str(), false, 2), LOG_INVALID_MODE);
-    EXPECT_STREQ(logger.fileName.c_str(), otherPath.c_str());
+    EXPECT_STREQ(logger.fileName().c_str(), otherPath.c_str());
 
     EXPECT_EQ(logger.openLog("", false, LOG_OVERWRITE), LOG_SYS_ERROR);
-    EXPECT_STREQ(logger.fileName.c_str(), otherPath.c_str());
+    EXPECT_STREQ(logger.fileName().c_str(), otherPath.c_str());
     EXPECT_EQ(logger.openLog(nullptr, false, LOG_OVERWRITE), LOG_SYS_ERROR);
-    EXPECT_STREQ(logger.fileName.c_str(), otherPath.c_str());
+    EXPECT_STREQ(logger.fileName().c_str(), otherPath.c_str());
 
     Logger unnamed;
     EXPECT_EQ(unnamed.createLog(nullptr, LOG_OVERWRITE), LOG_SYS_ERROR);
     EXPECT_EQ(unnamed.createLog("", LOG_OVERWRITE), LOG_SYS_ERROR);
-    EXPECT_FALSE(unnamed.file.isOpen());
+    EXPECT_FALSE(unnamed.hasFile());
 }
 
 TEST_F(LoggerTest, ReopenToAnUnopenablePathLeavesTheLoggerWithoutFile) {
     create(logger, logPath);
     logger.addMessage(LOG_LEVEL_INFO, "one");
     EXPECT_EQ(logger.reopenLog(missingPath.c_str(), LOG_OVERWRITE), LOG_SYS_ERROR);
-    EXPECT_STREQ(logger.fileName.c_str(), missingPath.c_str());
-    EXPECT_FALSE(logger.file.isOpen());
-    EXPECT_EQ(logger.enabled, 1);
+    EXPECT_STREQ(logger.fileName().c_str(), missingPath.c_str());
+    EXPECT_FALSE(logger.hasFile());
+    EXPECT_EQ(logger.status(), 1);
     EXPECT_EQ(lines(logPath), (Lines{kStart, "one", kStop}));
 
     // Without a file nothing can be closed, and what is buffered stays.
@@ -382,7 +391,7 @@ TEST_F(LoggerTest, ReopenToAnUnopenablePathLeavesTheLoggerWithoutFile) {
     EXPECT_EQ(logger.closeLog(), LOG_SYS_ERROR);
     EXPECT_EQ(logger.shutdownLogger(), LOG_SYS_ERROR);
     EXPECT_EQ(buffered(logger), Lines{"two"});
-    EXPECT_NE(logger.lines, nullptr);
+    EXPECT_TRUE(logger.lines().exists());
 }
 
 // Lines kept while the logger had no file belong after the new file's start marker.
@@ -404,7 +413,7 @@ TEST_F(LoggerTest, ReopenAfterLosingTheFileStartsWithTheMarkerThenTheKeptLines) 
         for (int i = 1; i <= c.messages; ++i) {
             const int32_t expected = i < 4 ? LOG_OK : LOG_SYS_ERROR;
             EXPECT_EQ(lost.addMessage(LOG_LEVEL_INFO, ("m" + std::to_string(i)).c_str()), expected);
-            EXPECT_LE(lost.linesUsed, lost.bufferLines);
+            EXPECT_LE(lost.linesUsed(), lost.bufferLines());
         }
         EXPECT_EQ(lost.reopenLog(otherPath.c_str(), LOG_OVERWRITE), LOG_OK);
         EXPECT_EQ(lost.closeLog(), LOG_OK);
@@ -418,9 +427,9 @@ TEST_F(LoggerTest, ReopenAfterLosingTheFileStartsWithTheMarkerThenTheKeptLines) 
 TEST_F(LoggerTest, EmptyPrefixIsRefusedAndTheOldOneKept) {
     EXPECT_EQ(logger.setPrefixText("Room1"), LOG_OK);
     EXPECT_EQ(logger.setPrefixText(""), LOG_SYS_ERROR);
-    EXPECT_STREQ(logger.prefix.c_str(), "Room1");
+    EXPECT_STREQ(logger.prefix().c_str(), "Room1");
     EXPECT_EQ(logger.setPrefixText(nullptr), LOG_SYS_ERROR);
-    EXPECT_STREQ(logger.prefix.c_str(), "Room1");
+    EXPECT_STREQ(logger.prefix().c_str(), "Room1");
 }
 
 // ---- Write failures ----
@@ -435,7 +444,7 @@ class LoggerWriteFailure : public LoggerTest {
   protected:
     void SetUp() override {
         create(logger, kFullDisk);
-        logger.options = LOG_OPT_PREFIX;
+        logger.setOptions(LOG_OPT_PREFIX);
         logger.setPrefixText("s");
         ASSERT_EQ(logger.addMessage(LOG_LEVEL_INFO, "one"), LOG_OK);
         logger.setPrefixText(kLongPrefix.c_str());
@@ -455,11 +464,11 @@ TEST_F(LoggerWriteFailure, WrittenLinesLeaveTheBufferAndTheRestStayInOrder) {
 
 TEST_F(LoggerWriteFailure, LaterWriteOutNeverWritesALineTwice) {
     // Point the open file elsewhere without closing the logger, so its buffer is kept.
-    ASSERT_TRUE(logger.file.open(logPath.c_str(), LOG_OVERWRITE));
+    ASSERT_TRUE(logger.file().open(logPath.c_str(), LOG_OVERWRITE));
     logger.setPrefixText("s");
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "four"), LOG_OK);
-    EXPECT_EQ(logger.flushLines(), LOG_OK);
-    EXPECT_EQ(logger.linesUsed, 0);
+    EXPECT_EQ(logger.writeOutLines(), LOG_OK);
+    EXPECT_EQ(logger.linesUsed(), 0);
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "five"), LOG_OK);
     EXPECT_EQ(logger.closeLog(), LOG_OK);
     EXPECT_EQ(lines(logPath), (Lines{two, three, "s four", "s five", kStop}));
@@ -478,13 +487,13 @@ class LoggerFullAfterFailure : public LoggerTest {
     void SetUp() override {
         create(logger, kFullDisk);
         logger.setBufferLines(4);  // hands the start marker to stdio
-        logger.options = LOG_OPT_PREFIX;
+        logger.setOptions(LOG_OPT_PREFIX);
         logger.setPrefixText(kLongPrefix.c_str());
         for (const char* text : {"a", "b", "c"}) {
             ASSERT_EQ(logger.addMessage(LOG_LEVEL_INFO, text), LOG_OK);
         }
         ASSERT_EQ(logger.addMessage(LOG_LEVEL_INFO, "d"), LOG_SYS_ERROR);
-        ASSERT_EQ(logger.linesUsed, 4);
+        ASSERT_EQ(logger.linesUsed(), 4);
     }
 
     Lines kept() const {
@@ -497,13 +506,13 @@ class LoggerFullAfterFailure : public LoggerTest {
 TEST_F(LoggerFullAfterFailure, MessageIsDroppedWhenTheRetryFailsToo) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "e"), LOG_SYS_ERROR);
-        EXPECT_EQ(logger.linesUsed, logger.bufferLines);
+        EXPECT_EQ(logger.linesUsed(), logger.bufferLines());
     }
     EXPECT_EQ(buffered(logger), kept());
 }
 
 TEST_F(LoggerFullAfterFailure, MessageIsStoredWhenTheRetrySucceeds) {
-    ASSERT_TRUE(logger.file.open(logPath.c_str(), LOG_OVERWRITE));
+    ASSERT_TRUE(logger.file().open(logPath.c_str(), LOG_OVERWRITE));
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "e"), LOG_OK);
     EXPECT_EQ(buffered(logger), Lines{kLongPrefix + " e"});
     EXPECT_EQ(logger.closeLog(), LOG_OK);
@@ -514,7 +523,7 @@ TEST_F(LoggerFullAfterFailure, MessageIsStoredWhenTheRetrySucceeds) {
 }
 
 TEST_F(LoggerFullAfterFailure, StopMarkerRetriesTheWriteOutFirst) {
-    ASSERT_TRUE(logger.file.open(logPath.c_str(), LOG_OVERWRITE));
+    ASSERT_TRUE(logger.file().open(logPath.c_str(), LOG_OVERWRITE));
     EXPECT_EQ(logger.closeLog(), LOG_OK);
     Lines expected = kept();
     expected.push_back(kStop);
@@ -523,8 +532,8 @@ TEST_F(LoggerFullAfterFailure, StopMarkerRetriesTheWriteOutFirst) {
 
 TEST_F(LoggerFullAfterFailure, StopMarkerIsDroppedWhenTheRetryFails) {
     EXPECT_EQ(logger.closeLog(), LOG_OK);
-    EXPECT_EQ(logger.linesUsed, 0);
-    EXPECT_FALSE(logger.file.isOpen());
+    EXPECT_EQ(logger.linesUsed(), 0);
+    EXPECT_FALSE(logger.hasFile());
 }
 
 #endif  // _WIN32
@@ -544,7 +553,8 @@ TEST_F(LoggerTest, TwoLoggersOnOneFileKeepEveryLineWhole) {
         Logger b;
         create(a, logPath, m.first);
         create(b, logPath, m.second);
-        a.options = b.options = LOG_OPT_FLUSH;
+        a.setOptions(LOG_OPT_FLUSH);
+        b.setOptions(LOG_OPT_FLUSH);
         Lines fromA{kStart};
         Lines fromB{kStart};
         for (int i = 0; i < 7; ++i) {
@@ -586,7 +596,7 @@ TEST_F(LoggerTest, NullTextsCountAsEmpty) {
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, nullptr), LOG_OK);
     EXPECT_EQ(buffered(logger), (Lines{kStart, ""}));
     EXPECT_EQ(logger.reopenLog(nullptr, LOG_APPEND), LOG_SYS_ERROR);
-    EXPECT_STREQ(logger.fileName.c_str(), logPath.c_str());
+    EXPECT_STREQ(logger.fileName().c_str(), logPath.c_str());
 }
 
 }  // namespace

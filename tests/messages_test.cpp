@@ -13,7 +13,7 @@
 #include "logger/logger.h"
 #include "registry/logger_registry.h"
 #include "registry/script_api.h"
-#include "support/forms.h"
+#include "support/form_calls.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
 
@@ -29,7 +29,7 @@ using test_support::kFourForms;
 using test_support::kOneLoggerForms;
 using test_support::lines;
 
-constexpr test_support::Family kLog{vlog, vlogById, vlogByName, vlogAll};
+constexpr test_support::FormCalls kLog{vlog, vlogById, vlogByName, vlogAll};
 
 // Sends one message through `form`, to the logger `id` / `name` where the form names one. The
 // engine passes every extra argument as one intptr_t slot; callers here do the same.
@@ -67,8 +67,8 @@ intptr_t slot(const char* text) {
 
 std::string bufferUse() {
     std::ostringstream out;
-    for (const auto& logger : loggerRegistry().loggers()) {
-        out << "#" << logger->id << ":" << logger->linesUsed << " ";
+    for (const Logger* logger : loggerRegistry().loggers()) {
+        out << "#" << logger->id() << ":" << logger->linesUsed() << " ";
     }
     return out.str();
 }

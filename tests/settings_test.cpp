@@ -6,16 +6,20 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "logger/log_constants.h"
 #include "logger/logger.h"
+#include "registry/family_forms.h"
 #include "registry/logger_registry.h"
 #include "registry/script_api.h"
-#include "support/forms.h"
+#include "registry/settings_families.h"
+#include "support/form_calls.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
 
@@ -27,7 +31,6 @@ using test_support::kStart;
 using test_support::kStop;
 namespace fs = std::filesystem;
 using namespace script;
-using test_support::Family;
 using test_support::Form;
 using test_support::formName;
 using test_support::kFourForms;
@@ -37,6 +40,27 @@ using test_support::lines;
 // A path no file can be opened at: its folder does not exist.
 std::string unopenable(const test_support::TempDir& dir, const std::string& name) {
     return dir.path("missing/" + name);
+}
+
+// Calls the function of settings family F in `form`, with `id` or `name` ahead of the family's
+// own `args` where the form addresses one logger.
+template <class F, class... Args>
+auto callForm(Form form, int32_t id, const char* name, Args... args) {
+    using Forms = FamilyForms<F>;
+    using Result = decltype(Forms::active(args...));
+    switch (form) {
+        case Form::Active:
+            return Forms::active(args...);
+        case Form::Id:
+            return Forms::byId(id, args...);
+        case Form::Name:
+            return Forms::byName(name, args...);
+        case Form::All:
+            if constexpr (F::kHasAllForm) return Result{Forms::all(args...)};
+            break;
+    }
+    ADD_FAILURE() << F::kName << " has no form " << formName(form);
+    return Result{};
 }
 
 Logger& loggerWith(int32_t id) {
@@ -62,12 +86,13 @@ std::string describeLoggers() {
     const LoggerRegistry& registry = loggerRegistry();
     std::ostringstream out;
     out << "created " << registry.createdCount() << ", active "
-        << (registry.activeLogger() ? registry.activeLogger()->id : 0) << "\n";
-    for (const auto& logger : registry.loggers()) {
-        out << "#" << logger->id << " '" << logger->fileName.c_str() << "' open "
-            << logger->file.isOpen() << " on " << int{logger->enabled} << " buffer "
-            << logger->linesUsed << "/" << logger->bufferLines << " options " << logger->options
-            << " prefix '" << logger->prefix.c_str() << "' base " << logger->baseLevel << "\n";
+        << (registry.activeLogger() ? registry.activeLogger()->id() : 0) << "\n";
+    for (const Logger* logger : registry.loggers()) {
+        out << "#" << logger->id() << " '" << logger->fileName().c_str() << "' open "
+            << logger->hasFile() << " on " << int{logger->status()} << " buffer "
+            << logger->linesUsed() << "/" << logger->bufferLines() << " options "
+            << logger->options() << " prefix '" << logger->prefix().c_str() << "' base "
+            << logger->baseLevel() << "\n";
     }
     return out.str();
 }
@@ -83,8 +108,8 @@ class Settings : public ::testing::Test {
         if (deleteLoggerAll() != LOG_SYS_ERROR) return;
         // A logger left without a file cannot be shut down until it has one again.
         const std::string rescue = folder.path("rescue.log");
-        for (const auto& logger : loggerRegistry().loggers()) {
-            changeLoggerLogFileById(logger->id, rescue.c_str(), LOG_APPEND);
+        for (const Logger* logger : loggerRegistry().loggers()) {
+            changeLoggerLogFileById(logger->id(), rescue.c_str(), LOG_APPEND);
         }
         deleteLoggerAll();
     }
@@ -101,7 +126,7 @@ class Settings : public ::testing::Test {
         EXPECT_EQ(
             changeLoggerLogFileById(id, unopenable(folder, tag + ".log").c_str(), LOG_OVERWRITE),
             LOG_SYS_ERROR);
-        EXPECT_FALSE(loggerWith(id).file.isOpen());
+        EXPECT_FALSE(loggerWith(id).hasFile());
         return id;
     }
 
@@ -158,7 +183,7 @@ struct Call {
 enum class OwnTests { None, AfterActiveCheck, BeforeActiveCheck };
 
 struct ScriptFunction {
-    const char* name;
+    std::string name;
     Form form;
     OwnTests own;
     int refusedValues;  // how many refused values of the own argument there are
@@ -231,6 +256,90 @@ int32_t codeOf(const char* text) {
     if (text && std::string(text) == "LOG_PARAM_ERROR") return LOG_PARAM_ERROR;
     return kNotARefusal;
 }
+int32_t codeOf(int32_t result) {
+    return result;
+}
+
+// The own arguments of family F: the parameters of what it does to one logger.
+template <class Result, class... Args>
+std::tuple<Args...> argumentsOf(Result (*)(Logger&, Args...));
+template <class F>
+using ArgumentsOf = decltype(argumentsOf(&F::apply));
+
+// How the refusal table calls a family: where its own tests stand, and its own arguments,
+// the first acceptable and the others refused.
+template <class F>
+struct OwnArguments {
+    OwnTests own;
+    std::vector<ArgumentsOf<F>> values;
+};
+
+// A family without own arguments has no own tests; every other family of the code's list
+// needs its arguments here. `moved` is a file name that would be accepted.
+template <class F>
+OwnArguments<F> ownArguments(const char*) {
+    static_assert(std::tuple_size_v<ArgumentsOf<F>> == 0, "list this family's arguments");
+    return {OwnTests::None, {ArgumentsOf<F>{}}};
+}
+
+using O = OwnTests;
+using std::tuple;
+// Status and options accept every value.
+template <>
+OwnArguments<settings::SetStatus> ownArguments(const char*) {
+    return {O::None, {tuple<int32_t>{0}}};
+}
+template <>
+OwnArguments<settings::SetBufferSize> ownArguments(const char*) {
+    return {O::AfterActiveCheck, {{9}, {0}, {21}, {-1}}};
+}
+template <>
+OwnArguments<settings::ChangeLogFile> ownArguments(const char* moved) {
+    return {O::AfterActiveCheck,
+            {{moved, LOG_OVERWRITE},
+             {"", LOG_OVERWRITE},
+             {nullptr, LOG_APPEND},
+             {moved, 2},
+             {moved, -1}}};
+}
+template <>
+OwnArguments<settings::SetOptions> ownArguments(const char*) {
+    return {O::None, {tuple<int32_t>{7}}};
+}
+template <>
+OwnArguments<settings::SetPrefix> ownArguments(const char*) {
+    return {O::BeforeActiveCheck, {{"new"}, {""}, {nullptr}}};
+}
+template <>
+OwnArguments<settings::SetBaseLevel> ownArguments(const char*) {
+    return {O::BeforeActiveCheck, {{LOG_LEVEL_FATAL}, {-1}, {6}, {9}}};
+}
+
+// The script function of each form family F has, called with `values[bad]`.
+template <class F>
+void addForms(std::vector<ScriptFunction>& functions, const OwnArguments<F>& arguments) {
+    const std::vector<Form> forms =
+        F::kHasAllForm ? std::vector<Form>(std::begin(kFourForms), std::end(kFourForms))
+                       : std::vector<Form>(std::begin(kOneLoggerForms), std::end(kOneLoggerForms));
+    for (Form form : forms) {
+        const std::string suffix = form == Form::Active ? "" : formName(form);
+        const int refused = static_cast<int>(arguments.values.size()) - 1;
+        functions.push_back(
+            {F::kName + suffix, form, arguments.own, refused,
+             [form, values = arguments.values](const Call& c) {
+                 return std::apply(
+                     [&](auto... own) { return codeOf(callForm<F>(form, c.id, c.name, own...)); },
+                     values[c.bad]);
+             }});
+    }
+}
+
+template <class... Families>
+std::vector<ScriptFunction> formsOf(FamilyList<Families...>, const char* moved) {
+    std::vector<ScriptFunction> functions;
+    (addForms<Families>(functions, ownArguments<Families>(moved)), ...);
+    return functions;
+}
 
 class SettingsRefusals : public Settings {
   protected:
@@ -267,134 +376,12 @@ class SettingsRefusals : public Settings {
         return at;
     }
 
+    // Every form of every family in the code's list.
     std::vector<ScriptFunction> functions() const {
-        static const int32_t bufferSizes[] = {9, 0, 21, -1};
-        static const int32_t levels[] = {LOG_LEVEL_FATAL, -1, 6, 9};
-        static const char* const prefixes[] = {"new", "", nullptr};
-        struct FileArgument {
-            const char* name;
-            int32_t mode;
-        };
-        // Shared with the lambdas below, which outlive this call.
-        static std::string moved;
-        moved = folder.path("moved.log");
-        static FileArgument files[5];
-        files[0] = {moved.c_str(), LOG_OVERWRITE};
-        files[1] = {"", LOG_OVERWRITE};
-        files[2] = {nullptr, LOG_APPEND};
-        files[3] = {moved.c_str(), 2};
-        files[4] = {moved.c_str(), -1};
-
-        using O = OwnTests;
-        const auto a = Form::Active;
-        const auto i = Form::Id;
-        const auto n = Form::Name;
-        const auto l = Form::All;
-        const auto none = O::None;
-        const auto after = O::AfterActiveCheck;
-        const auto before = O::BeforeActiveCheck;
-        // Status and options accept every value.
-        static constexpr int32_t status = 0;
-        static constexpr int32_t options = 7;
-        return {
-            {"setLoggerStatus", a, none, 0, [](const Call&) { return setLoggerStatus(status); }},
-            {"setLoggerStatusById", i, none, 0,
-             [](const Call& c) { return setLoggerStatusById(c.id, status); }},
-            {"setLoggerStatusByName", n, none, 0,
-             [](const Call& c) { return setLoggerStatusByName(c.name, status); }},
-            {"setLoggerStatusAll", l, none, 0,
-             [](const Call&) { return setLoggerStatusAll(status); }},
-            {"getLoggerStatus", a, none, 0, [](const Call&) { return getLoggerStatus(); }},
-            {"getLoggerStatusById", i, none, 0,
-             [](const Call& c) { return getLoggerStatusById(c.id); }},
-            {"getLoggerStatusByName", n, none, 0,
-             [](const Call& c) { return getLoggerStatusByName(c.name); }},
-
-            {"setLoggerBufferSize", a, after, 3,
-             [](const Call& c) { return setLoggerBufferSize(bufferSizes[c.bad]); }},
-            {"setLoggerBufferSizeById", i, after, 3,
-             [](const Call& c) { return setLoggerBufferSizeById(c.id, bufferSizes[c.bad]); }},
-            {"setLoggerBufferSizeByName", n, after, 3,
-             [](const Call& c) { return setLoggerBufferSizeByName(c.name, bufferSizes[c.bad]); }},
-            {"setLoggerBufferSizeAll", l, after, 3,
-             [](const Call& c) { return setLoggerBufferSizeAll(bufferSizes[c.bad]); }},
-            {"getLoggerBufferLinesUsed", a, none, 0,
-             [](const Call&) { return getLoggerBufferLinesUsed(); }},
-            {"getLoggerBufferLinesUsedById", i, none, 0,
-             [](const Call& c) { return getLoggerBufferLinesUsedById(c.id); }},
-            {"getLoggerBufferLinesUsedByName", n, none, 0,
-             [](const Call& c) { return getLoggerBufferLinesUsedByName(c.name); }},
-            {"forceLoggerBufferWriteToDisk", a, none, 0,
-             [](const Call&) { return forceLoggerBufferWriteToDisk(); }},
-            {"forceLoggerBufferWriteToDiskById", i, none, 0,
-             [](const Call& c) { return forceLoggerBufferWriteToDiskById(c.id); }},
-            {"forceLoggerBufferWriteToDiskByName", n, none, 0,
-             [](const Call& c) { return forceLoggerBufferWriteToDiskByName(c.name); }},
-            {"forceLoggerBufferWriteToDiskAll", l, none, 0,
-             [](const Call&) { return forceLoggerBufferWriteToDiskAll(); }},
-            {"clearLoggerBuffer", a, none, 0, [](const Call&) { return clearLoggerBuffer(); }},
-            {"clearLoggerBufferById", i, none, 0,
-             [](const Call& c) { return clearLoggerBufferById(c.id); }},
-            {"clearLoggerBufferByName", n, none, 0,
-             [](const Call& c) { return clearLoggerBufferByName(c.name); }},
-            {"clearLoggerBufferAll", l, none, 0,
-             [](const Call&) { return clearLoggerBufferAll(); }},
-            {"getLoggerBufferSize", a, none, 0, [](const Call&) { return getLoggerBufferSize(); }},
-            {"getLoggerBufferSizeById", i, none, 0,
-             [](const Call& c) { return getLoggerBufferSizeById(c.id); }},
-            {"getLoggerBufferSizeByName", n, none, 0,
-             [](const Call& c) { return getLoggerBufferSizeByName(c.name); }},
-
-            {"changeLoggerLogFile", a, after, 4,
-             [](const Call& c) {
-                 return changeLoggerLogFile(files[c.bad].name, files[c.bad].mode);
-             }},
-            {"changeLoggerLogFileById", i, after, 4,
-             [](const Call& c) {
-                 return changeLoggerLogFileById(c.id, files[c.bad].name, files[c.bad].mode);
-             }},
-            {"changeLoggerLogFileByName", n, after, 4,
-             [](const Call& c) {
-                 return changeLoggerLogFileByName(c.name, files[c.bad].name, files[c.bad].mode);
-             }},
-
-            {"setLoggerOptions", a, none, 0, [](const Call&) { return setLoggerOptions(options); }},
-            {"setLoggerOptionsById", i, none, 0,
-             [](const Call& c) { return setLoggerOptionsById(c.id, options); }},
-            {"setLoggerOptionsByName", n, none, 0,
-             [](const Call& c) { return setLoggerOptionsByName(c.name, options); }},
-            {"setLoggerOptionsAll", l, none, 0,
-             [](const Call&) { return setLoggerOptionsAll(options); }},
-
-            {"setLoggerPrefix", a, before, 2,
-             [](const Call& c) { return setLoggerPrefix(prefixes[c.bad]); }},
-            {"setLoggerPrefixById", i, before, 2,
-             [](const Call& c) { return setLoggerPrefixById(c.id, prefixes[c.bad]); }},
-            {"setLoggerPrefixByName", n, before, 2,
-             [](const Call& c) { return setLoggerPrefixByName(c.name, prefixes[c.bad]); }},
-            {"setLoggerPrefixAll", l, before, 2,
-             [](const Call& c) { return setLoggerPrefixAll(prefixes[c.bad]); }},
-            {"getLoggerPrefix", a, none, 0, [](const Call&) { return codeOf(getLoggerPrefix()); }},
-            {"getLoggerPrefixById", i, none, 0,
-             [](const Call& c) { return codeOf(getLoggerPrefixById(c.id)); }},
-            {"getLoggerPrefixByName", n, none, 0,
-             [](const Call& c) { return codeOf(getLoggerPrefixByName(c.name)); }},
-
-            {"setLoggerBaseLevel", a, before, 3,
-             [](const Call& c) { return setLoggerBaseLevel(levels[c.bad]); }},
-            {"setLoggerBaseLevelById", i, before, 3,
-             [](const Call& c) { return setLoggerBaseLevelById(c.id, levels[c.bad]); }},
-            {"setLoggerBaseLevelByName", n, before, 3,
-             [](const Call& c) { return setLoggerBaseLevelByName(c.name, levels[c.bad]); }},
-            {"setLoggerBaseLevelAll", l, before, 3,
-             [](const Call& c) { return setLoggerBaseLevelAll(levels[c.bad]); }},
-            {"getLoggerBaseLevel", a, none, 0, [](const Call&) { return getLoggerBaseLevel(); }},
-            {"getLoggerBaseLevelById", i, none, 0,
-             [](const Call& c) { return getLoggerBaseLevelById(c.id); }},
-            {"getLoggerBaseLevelByName", n, none, 0,
-             [](const Call& c) { return getLoggerBaseLevelByName(c.name); }},
-        };
+        return formsOf(settings::Families{}, moved.c_str());
     }
+
+    const std::string moved = folder.path("moved.log");
 };
 
 int32_t expectedFor(const Situation& s, const ScriptFunction& f) {
@@ -473,9 +460,6 @@ TEST_F(SettingsRefusals, EveryFormRefusesInOrderAndChangesNothing) {
 // ---------------------------------------------------------------------------------------------
 // Status.
 
-constexpr Family setStatus{setLoggerStatus, setLoggerStatusById, setLoggerStatusByName,
-                           setLoggerStatusAll};
-
 TEST_F(Settings, StatusIsOneByte) {
     const std::string path = folder.path("status.log");
     const int32_t id = create(path);
@@ -487,7 +471,7 @@ TEST_F(Settings, StatusIsOneByte) {
     for (Form form : kFourForms) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(formName(form)) + " " + std::to_string(c.set));
-            ASSERT_EQ(setStatus.call(form, id, path.c_str(), c.set), LOG_OK);
+            ASSERT_EQ(callForm<settings::SetStatus>(form, id, path.c_str(), c.set), LOG_OK);
             EXPECT_EQ(getLoggerStatus(), c.stored);
             EXPECT_EQ(getLoggerStatusById(id), c.stored);
             EXPECT_EQ(getLoggerStatusByName(path.c_str()), c.stored);
@@ -501,15 +485,6 @@ TEST_F(Settings, StatusIsOneByte) {
 // ---------------------------------------------------------------------------------------------
 // The line buffer.
 
-constexpr Family setBufferSize{setLoggerBufferSize, setLoggerBufferSizeById,
-                               setLoggerBufferSizeByName, setLoggerBufferSizeAll};
-
-constexpr Family clearBuffer{clearLoggerBuffer, clearLoggerBufferById, clearLoggerBufferByName,
-                             clearLoggerBufferAll};
-
-constexpr Family forceWrite{forceLoggerBufferWriteToDisk, forceLoggerBufferWriteToDiskById,
-                            forceLoggerBufferWriteToDiskByName, forceLoggerBufferWriteToDiskAll};
-
 TEST_F(Settings, ResizingWritesTheBufferedLinesFirst) {
     for (Form form : kFourForms) {
         SCOPED_TRACE(formName(form));
@@ -520,7 +495,7 @@ TEST_F(Settings, ResizingWritesTheBufferedLinesFirst) {
         note(id, "two");
         ASSERT_EQ(getLoggerBufferLinesUsedById(id), 3);
 
-        EXPECT_EQ(setBufferSize.call(form, id, path.c_str(), 10), LOG_OK);
+        EXPECT_EQ(callForm<settings::SetBufferSize>(form, id, path.c_str(), 10), LOG_OK);
         EXPECT_EQ(getLoggerBufferSizeById(id), 10);
         EXPECT_EQ(getLoggerBufferLinesUsedById(id), 0);
         EXPECT_EQ(lines(path), (std::vector<std::string>{kStart, "one", "two"}));
@@ -537,7 +512,7 @@ TEST_F(Settings, ClearingDropsTheBufferedLines) {
         note(id, "two");
         ASSERT_EQ(getLoggerBufferLinesUsedById(id), 3);
 
-        EXPECT_EQ(clearBuffer.call(form, id, path.c_str()), LOG_OK);
+        EXPECT_EQ(callForm<settings::ClearBuffer>(form, id, path.c_str()), LOG_OK);
         EXPECT_EQ(getLoggerBufferLinesUsedById(id), 0);
         EXPECT_EQ(getLoggerBufferSizeById(id), LOG_DEFAULT_BUFFER_LINES);
         ASSERT_EQ(deleteLoggerById(id), LOG_OK);
@@ -551,9 +526,9 @@ TEST_F(Settings, BufferSizesOneAndTwentyWork) {
     setLoggerOptions(LOG_OPT_FLUSH);
     for (Form form : kFourForms) {
         SCOPED_TRACE(formName(form));
-        EXPECT_EQ(setBufferSize.call(form, id, path.c_str(), 20), LOG_OK);
+        EXPECT_EQ(callForm<settings::SetBufferSize>(form, id, path.c_str(), 20), LOG_OK);
         EXPECT_EQ(getLoggerBufferSize(), 20);
-        EXPECT_EQ(setBufferSize.call(form, id, path.c_str(), 1), LOG_OK);
+        EXPECT_EQ(callForm<settings::SetBufferSize>(form, id, path.c_str(), 1), LOG_OK);
         EXPECT_EQ(getLoggerBufferSize(), 1);
     }
     // One line: every message is written at once.
@@ -581,7 +556,7 @@ TEST_F(Settings, ForcedWriteWithoutAFileKeepsTheLines) {
         note(id, "kept two");
         ASSERT_EQ(getLoggerBufferLinesUsedById(id), 2);
         const std::string name = getLoggerNameById(id);
-        EXPECT_EQ(forceWrite.call(form, id, name.c_str()), LOG_SYS_ERROR);
+        EXPECT_EQ(callForm<settings::ForceBufferWrite>(form, id, name.c_str()), LOG_SYS_ERROR);
         EXPECT_EQ(getLoggerBufferLinesUsedById(id), 2);
     }
 }
@@ -606,7 +581,7 @@ TEST_F(Settings, ResizingKeepsEverythingWhenTheLinesCannotBeWritten) {
         note(id, "two");
         const std::string name = getLoggerNameById(id);
 
-        EXPECT_EQ(setBufferSize.call(form, id, name.c_str(), 10), LOG_SYS_ERROR);
+        EXPECT_EQ(callForm<settings::SetBufferSize>(form, id, name.c_str(), 10), LOG_SYS_ERROR);
         EXPECT_EQ(getLoggerBufferSizeById(id), LOG_DEFAULT_BUFFER_LINES);
         EXPECT_EQ(getLoggerBufferLinesUsedById(id), 2);
 
@@ -625,14 +600,14 @@ TEST_F(Settings, ResizingAnEmptyBufferWorksWithOrWithoutAFile) {
         setActiveLoggerById(fileless);
         ASSERT_EQ(getLoggerBufferLinesUsedById(fileless), 0);
         const std::string name = getLoggerNameById(fileless);
-        EXPECT_EQ(setBufferSize.call(form, fileless, name.c_str(), 7), LOG_OK);
+        EXPECT_EQ(callForm<settings::SetBufferSize>(form, fileless, name.c_str(), 7), LOG_OK);
         EXPECT_EQ(getLoggerBufferSizeById(fileless), 7);
         deleteEveryLogger();
 
         const std::string path = pathFor("empty", form);
         const int32_t id = create(path);
         clearLoggerBufferById(id);
-        EXPECT_EQ(setBufferSize.call(form, id, path.c_str(), 7), LOG_OK);
+        EXPECT_EQ(callForm<settings::SetBufferSize>(form, id, path.c_str(), 7), LOG_OK);
         EXPECT_EQ(getLoggerBufferSizeById(id), 7);
         deleteEveryLogger();
     }
@@ -679,14 +654,14 @@ TEST_F(Settings, OptionsStoreEveryValue) {
     for (int32_t value : values) {
         SCOPED_TRACE(value);
         EXPECT_EQ(setLoggerOptions(value), LOG_OK);
-        EXPECT_EQ(loggerWith(id).options, value);
+        EXPECT_EQ(loggerWith(id).options(), value);
         EXPECT_EQ(setLoggerOptionsById(id, value ^ 1), LOG_OK);
-        EXPECT_EQ(loggerWith(id).options, value ^ 1);
+        EXPECT_EQ(loggerWith(id).options(), value ^ 1);
         EXPECT_EQ(setLoggerOptionsByName(path.c_str(), value), LOG_OK);
-        EXPECT_EQ(loggerWith(id).options, value);
+        EXPECT_EQ(loggerWith(id).options(), value);
         EXPECT_EQ(setLoggerOptionsAll(value ^ 2), LOG_OK);
-        EXPECT_EQ(loggerWith(id).options, value ^ 2);
-        EXPECT_EQ(loggerWith(other).options, value ^ 2);
+        EXPECT_EQ(loggerWith(id).options(), value ^ 2);
+        EXPECT_EQ(loggerWith(other).options(), value ^ 2);
     }
 }
 
@@ -707,9 +682,6 @@ TEST_F(Settings, PrefixGettersReturnTheText) {
     EXPECT_STREQ(getLoggerPrefix(), "four");
 }
 
-constexpr Family setBaseLevel{setLoggerBaseLevel, setLoggerBaseLevelById, setLoggerBaseLevelByName,
-                              setLoggerBaseLevelAll};
-
 TEST_F(Settings, BaseLevelZeroRecordsDebugAgain) {
     const std::string path = folder.path("level.log");
     const int32_t id = create(path);
@@ -718,7 +690,8 @@ TEST_F(Settings, BaseLevelZeroRecordsDebugAgain) {
         ASSERT_EQ(setLoggerBaseLevel(LOG_LEVEL_ERROR), LOG_OK);
         ASSERT_EQ(logToId(id, LOG_LEVEL_DEBUG, "hidden"), LOG_LEVEL_IGNORED);
 
-        EXPECT_EQ(setBaseLevel.call(form, id, path.c_str(), LOG_LEVEL_DEBUG), LOG_OK);
+        EXPECT_EQ(callForm<settings::SetBaseLevel>(form, id, path.c_str(), LOG_LEVEL_DEBUG),
+                  LOG_OK);
         EXPECT_EQ(getLoggerBaseLevel(), LOG_LEVEL_DEBUG);
         EXPECT_EQ(getLoggerBaseLevelById(id), LOG_LEVEL_DEBUG);
         EXPECT_EQ(getLoggerBaseLevelByName(path.c_str()), LOG_LEVEL_DEBUG);
@@ -744,10 +717,6 @@ TEST_F(Settings, BaseLevelFiveKeepsOnlyTheMarkers) {
 // ---------------------------------------------------------------------------------------------
 // Changing the log file.
 
-// Changing the file has no All form.
-constexpr Family changeFile{changeLoggerLogFile, changeLoggerLogFileById, changeLoggerLogFileByName,
-                            nullptr};
-
 TEST_F(Settings, UnopenableFileClosesTheOldOneAndStillRenames) {
     for (Form form : kOneLoggerForms) {
         SCOPED_TRACE(formName(form));
@@ -755,8 +724,9 @@ TEST_F(Settings, UnopenableFileClosesTheOldOneAndStillRenames) {
         const std::string target = unopenable(folder, std::string("new-") + formName(form));
         const int32_t id = createActiveWith(old, "before");
 
-        EXPECT_EQ(changeFile.call(form, id, old.c_str(), target.c_str(), LOG_OVERWRITE),
-                  LOG_SYS_ERROR);
+        EXPECT_EQ(
+            callForm<settings::ChangeLogFile>(form, id, old.c_str(), target.c_str(), LOG_OVERWRITE),
+            LOG_SYS_ERROR);
         EXPECT_EQ(lines(old), (std::vector<std::string>{kStart, "before", kStop}));
         EXPECT_STREQ(getActiveLoggerName(), target.c_str());
         EXPECT_EQ(getLoggerIdByName(target.c_str()), id);
@@ -769,7 +739,9 @@ TEST_F(Settings, AppendingToTheSameFileKeepsItsContent) {
         const std::string path = pathFor("same", form);
         const int32_t id = createActiveWith(path, "old line");
 
-        EXPECT_EQ(changeFile.call(form, id, path.c_str(), path.c_str(), LOG_APPEND), LOG_OK);
+        EXPECT_EQ(
+            callForm<settings::ChangeLogFile>(form, id, path.c_str(), path.c_str(), LOG_APPEND),
+            LOG_OK);
         note(id, "new line");
         ASSERT_EQ(deleteLoggerById(id), LOG_OK);
         EXPECT_EQ(lines(path),
@@ -783,7 +755,9 @@ TEST_F(Settings, OverwritingEmptiesTheFile) {
         const std::string path = pathFor("over", form);
         const int32_t id = createActiveWith(path, "old line");
 
-        EXPECT_EQ(changeFile.call(form, id, path.c_str(), path.c_str(), LOG_OVERWRITE), LOG_OK);
+        EXPECT_EQ(
+            callForm<settings::ChangeLogFile>(form, id, path.c_str(), path.c_str(), LOG_OVERWRITE),
+            LOG_OK);
         note(id, "new line");
         ASSERT_EQ(deleteLoggerById(id), LOG_OK);
         EXPECT_EQ(lines(path), (std::vector<std::string>{kStart, "new line", kStop}));
@@ -798,7 +772,9 @@ TEST_F(Settings, BadModeLeavesTheOldFileOpen) {
         const int32_t id = createActiveWith(path, "one");
 
         for (int32_t mode : {2, -1, 3}) {
-            EXPECT_EQ(changeFile.call(form, id, path.c_str(), other.c_str(), mode), LOG_PARAM_ERROR)
+            EXPECT_EQ(
+                callForm<settings::ChangeLogFile>(form, id, path.c_str(), other.c_str(), mode),
+                LOG_PARAM_ERROR)
                 << mode;
         }
         EXPECT_STREQ(getActiveLoggerName(), path.c_str());
@@ -838,13 +814,16 @@ TEST_F(Settings, LoggerWithoutAFileOpensTheNextOne) {
             // Failing again changes nothing but the name.
             std::string name = getActiveLoggerName();
             const std::string again = unopenable(folder, tag + "-again.log");
-            EXPECT_EQ(changeFile.call(form, id, name.c_str(), again.c_str(), LOG_OVERWRITE),
+            EXPECT_EQ(callForm<settings::ChangeLogFile>(form, id, name.c_str(), again.c_str(),
+                                                        LOG_OVERWRITE),
                       LOG_SYS_ERROR);
             EXPECT_EQ(getLoggerBufferLinesUsed(), buffered);
 
             name = getActiveLoggerName();
             const std::string path = folder.path(tag + ".log");
-            EXPECT_EQ(changeFile.call(form, id, name.c_str(), path.c_str(), LOG_OVERWRITE), LOG_OK);
+            EXPECT_EQ(callForm<settings::ChangeLogFile>(form, id, name.c_str(), path.c_str(),
+                                                        LOG_OVERWRITE),
+                      LOG_OK);
             if (buffered + 1 >= LOG_DEFAULT_BUFFER_LINES) {
                 // Marker and lines fill the buffer or more: they are written out at once.
                 EXPECT_EQ(getLoggerBufferLinesUsed(), 0);

@@ -11,6 +11,9 @@ namespace {
 
 void clearLoggers() {
     if (loggerRegistry().liveCount() > 0) script::deleteLoggerAll();
+    // What could not be shut down (a logger left without a file) goes unwritten, with the
+    // registry's own storage.
+    loggerRegistry().discardAllLoggers();
 }
 
 }  // namespace
@@ -33,9 +36,8 @@ extern "C" int __stdcall DllMain(void*, unsigned long reason, void*) {
 namespace {
 
 // Destroyed when the library is unloaded (dlclose) or at process exit, while the standard
-// streams still work. Constructing the registry first makes it outlive this object.
+// streams still work. The registry itself needs no destruction, so it outlives this object.
 struct ClearLoggersAtUnload {
-    ClearLoggersAtUnload() { quillet::loggerRegistry(); }
     ~ClearLoggersAtUnload() { quillet::host::clearLoggers(); }
 } clearLoggersAtUnload;
 

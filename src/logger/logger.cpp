@@ -1,8 +1,6 @@
 #include "logger/logger.h"
 
-#include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "logger/log_constants.h"
 #include "logger/stamp.h"
@@ -11,12 +9,14 @@ namespace quillet {
 
 namespace {
 
-int32_t nextLoggerId = LOG_ID_START;
-
-bool isEmpty(const char* text) { return text == nullptr || *text == '\0'; }
+bool isEmpty(const char* text) {
+    return text == nullptr || *text == '\0';
+}
 
 constexpr std::size_t levelNameLength(int level) {
-    return std::char_traits<char>::length(Logger::levelNames[level]);
+    std::size_t length = 0;
+    while (Logger::levelNames[level][length] != '\0') ++length;
+    return length;
 }
 constexpr std::size_t kLevelNameLengths[] = {levelNameLength(0), levelNameLength(1),
                                              levelNameLength(2), levelNameLength(3),
@@ -24,21 +24,12 @@ constexpr std::size_t kLevelNameLengths[] = {levelNameLength(0), levelNameLength
 
 }  // namespace
 
-int32_t takeLoggerId() { return nextLoggerId++; }
-
-void giveBackLoggerId(int32_t id) {
-    if (id == nextLoggerId - 1) nextLoggerId = id;
-}
-
 void Logger::initDefaults() {
-    file.close();
-    id = takeLoggerId();
-    linesUsed = 0;
-    lines.reset();
-    enabled = 0;
-    rawLine = 0;
-    options = LOG_OPT_NONE;
-    baseLevel = LOG_LEVEL_DEBUG;
+    file_.close();
+    lines_.release();
+    status_ = 0;
+    options_ = LOG_OPT_NONE;
+    baseLevel_ = LOG_LEVEL_DEBUG;
     setBufferLines(LOG_DEFAULT_BUFFER_LINES);
 }
 
@@ -49,10 +40,10 @@ int32_t Logger::createLog(const char* name, int32_t mode) {
 
 int32_t Logger::openLog(const char* name, bool creating, int32_t mode) {
     if (isEmpty(name)) return LOG_SYS_ERROR;
-    if (!fileName.assign(name)) return LOG_SYS_ERROR;
+    if (!fileName_.assign(name)) return LOG_SYS_ERROR;
     if (mode != LOG_OVERWRITE && mode != LOG_APPEND) return LOG_INVALID_MODE;
-    if (!file.open(fileName.c_str(), mode)) return LOG_SYS_ERROR;
-    if (creating) enabled = 1;
+    if (!file_.open(fileName_.c_str(), mode)) return LOG_SYS_ERROR;
+    if (creating) status_ = 1;
     storeStartMarker();
     return LOG_OK;
 }
@@ -63,11 +54,11 @@ int32_t Logger::reopenLog(const char* name, int32_t mode) {
 }
 
 int32_t Logger::closeLog() {
-    if (!file.isOpen()) return LOG_SYS_ERROR;
-    addMarker(kStopMarker);
-    flushLines();
-    file.close();
-    linesUsed = 0;
+    if (!file_.isOpen()) return LOG_SYS_ERROR;
+    storeMarker(kStopMarker);
+    writeOutLines();
+    file_.close();
+    lines_.clear();
     return LOG_OK;
 }
 
@@ -77,40 +68,32 @@ void Logger::setBufferLines(int32_t capacity) {
     } else if (capacity > LOG_MAX_BUFFER_LINES) {
         capacity = LOG_MAX_BUFFER_LINES;
     }
-    if (lines) {
-        flushLines();
-        lines.reset();
-    }
-    lines.reset(new (std::nothrow) std::string[static_cast<std::size_t>(capacity)]);
-    bufferLines = capacity;
-    linesUsed = 0;
+    if (lines_.exists()) writeOutLines();
+    lines_.create(capacity);
 }
 
-int32_t Logger::flushLines() {
-    if (!file.isOpen()) return LOG_SYS_ERROR;
-    int32_t written = 0;
-    while (written < linesUsed && file.writeLine(lines[written].data(), lines[written].size())) {
-        ++written;
-    }
-    if (written < linesUsed) {
-        // Keep what did not reach the file, oldest first; what did is gone from the buffer.
-        std::rotate(lines.get(), lines.get() + written, lines.get() + linesUsed);
-        linesUsed -= written;
+int32_t Logger::writeOutLines() {
+    if (!file_.isOpen()) return LOG_SYS_ERROR;
+    const int32_t written = lines_.writeOldest(
+        [this](const char* text, std::size_t length) { return file_.writeLine(text, length); });
+    if (written < lines_.used()) {
+        // What reached the file is gone from the buffer; the rest stays, oldest first.
+        lines_.dropOldest(written);
         return LOG_SYS_ERROR;
     }
-    if (options & LOG_OPT_FLUSH) file.flush();
-    linesUsed = 0;
+    if (options_ & LOG_OPT_FLUSH) file_.flush();
+    lines_.clear();
     return LOG_OK;
 }
 
 int32_t Logger::setPrefixText(const char* text) {
     if (isEmpty(text)) return LOG_SYS_ERROR;
-    return prefix.assign(text) ? LOG_OK : LOG_SYS_ERROR;
+    return prefix_.assign(text) ? LOG_OK : LOG_SYS_ERROR;
 }
 
 int32_t Logger::shutdownLogger() {
     if (closeLog() != LOG_OK) return LOG_SYS_ERROR;
-    lines.reset();
+    lines_.release();
     return LOG_OK;
 }
 
@@ -119,30 +102,26 @@ int32_t Logger::addMessage(int32_t level, const char* text) {
     return addMessage(level, text, std::strlen(text));
 }
 
-int32_t Logger::addMessage(int32_t level, const char* text, std::size_t length) {
-    if (!enabled) return LOG_NOT_ENABLED;
-    if (!lines) return LOG_SYS_ERROR;
-    if (level < baseLevel || level > kMarkerLevel) return LOG_LEVEL_IGNORED;
-    const bool decorated = options != LOG_OPT_NONE && rawLine != 1;
-    if (decorated && (options & LOG_OPT_PREFIX) && prefix.empty()) return LOG_PREFIX_NOT_FOUND;
-    if (linesUsed == bufferLines) {
+int32_t Logger::store(int32_t level, const char* text, std::size_t length, Decoration decoration) {
+    if (!status_) return LOG_NOT_ENABLED;
+    if (!lines_.exists()) return LOG_SYS_ERROR;
+    if (level < baseLevel_ || level > kMarkerLevel) return LOG_LEVEL_IGNORED;
+    const bool decorated = decoration == Decoration::AsTheOptionsSay && options_ != LOG_OPT_NONE;
+    if (decorated && (options_ & LOG_OPT_PREFIX) && prefix_.empty()) return LOG_PREFIX_NOT_FOUND;
+    if (lines_.full()) {
         // The last write-out failed and left the buffer full: try once more before this line
         // is given up, and never store beyond the buffer's end.
-        flushLines();
-        if (linesUsed == bufferLines) return LOG_SYS_ERROR;
+        writeOutLines();
+        if (lines_.full()) return LOG_SYS_ERROR;
     }
-    std::string& line = lines[linesUsed];
-    if (decorated) {
-        composeLine(line, level, text, length);
-    } else {
-        line.assign(text, length);
-    }
-    if (++linesUsed == bufferLines) return flushLines();
+    const bool stored =
+        decorated ? storeDecorated(level, text, length) : lines_.append(text, length);
+    if (!stored) return LOG_SYS_ERROR;
+    if (lines_.full()) return writeOutLines();
     return LOG_OK;
 }
 
-void Logger::composeLine(std::string& line, int32_t level, const char* text,
-                         std::size_t length) const {
+bool Logger::storeDecorated(int32_t level, const char* text, std::size_t length) {
     // The decorations in their order, each followed by one space; then the text.
     struct Part {
         const char* text;
@@ -150,51 +129,48 @@ void Logger::composeLine(std::string& line, int32_t level, const char* text,
     };
     Part parts[3];
     int partCount = 0;
-    if (options & (LOG_OPT_DATE | LOG_OPT_TIME)) {
-        const StampText stamp = currentStamp(options);
-        parts[partCount++] = {stamp.text, stamp.length};
+    std::size_t total = length;
+    const auto decorate = [&](const char* part, std::size_t partLength) {
+        parts[partCount++] = {part, partLength};
+        total += partLength + 1;
+    };
+    if (options_ & (LOG_OPT_DATE | LOG_OPT_TIME)) {
+        const StampText stamp = currentStamp(options_);
+        decorate(stamp.text, stamp.length);
     }
     // A marker-level message from a script has no tag to show.
-    if ((options & LOG_OPT_LEVEL) && level >= LOG_LEVEL_DEBUG && level < kMarkerLevel) {
-        parts[partCount++] = {levelNames[level], kLevelNameLengths[level]};
+    if ((options_ & LOG_OPT_LEVEL) && level >= LOG_LEVEL_DEBUG && level < kMarkerLevel) {
+        decorate(levelNames[level], kLevelNameLengths[level]);
     }
-    if (options & LOG_OPT_PREFIX) parts[partCount++] = {prefix.c_str(), prefix.size()};
-
-    std::size_t total = length;
-    for (int i = 0; i < partCount; ++i) total += parts[i].length + 1;
-    // The line is written in place at its final length: a buffered string keeps its capacity,
-    // so once lines this long have been stored, composing one allocates nothing.
-    line.resize(total);
-    char* out = &line[0];
-    for (int i = 0; i < partCount; ++i) {
-        std::memcpy(out, parts[i].text, parts[i].length);
-        out += parts[i].length;
-        *out++ = ' ';
-    }
-    std::memcpy(out, text, length);
+    if (options_ & LOG_OPT_PREFIX) decorate(prefix_.c_str(), prefix_.size());
+    // Composed in place, in the slot the line is buffered in.
+    return lines_.appendComposed(total, [&](char* out) {
+        for (int i = 0; i < partCount; ++i) {
+            std::memcpy(out, parts[i].text, parts[i].length);
+            out += parts[i].length;
+            *out++ = ' ';
+        }
+        std::memcpy(out, text, length);
+    });
 }
 
-int32_t Logger::addMarker(const char* marker) {
-    const uint8_t saved = rawLine;
-    rawLine = 1;
-    const int32_t result = addMessage(kMarkerLevel, marker);
-    rawLine = saved;
-    return result;
+void Logger::storeMarker(const char* marker) {
+    store(kMarkerLevel, marker, std::strlen(marker), Decoration::None);
 }
 
 void Logger::storeStartMarker() {
-    if (linesUsed == 0 || !enabled || !lines) {
-        addMarker(kStartMarker);
+    if (lines_.used() == 0 || !status_ || !lines_.exists()) {
+        storeMarker(kStartMarker);
         return;
     }
-    // Lines buffered while the logger had no file follow the marker in the new file.
-    if (linesUsed < bufferLines) {
-        lines[linesUsed].assign(kStartMarker);
-        std::rotate(lines.get(), lines.get() + linesUsed, lines.get() + linesUsed + 1);
-        if (++linesUsed == bufferLines) flushLines();
-    } else {
-        file.writeLine(kStartMarker, std::strlen(kStartMarker));
-        flushLines();
+    // Lines buffered while the logger had no file follow the marker in the new file. When
+    // the marker cannot go in front of them, it goes to the file ahead of them.
+    const std::size_t length = std::strlen(kStartMarker);
+    if (lines_.full() || !lines_.prepend(kStartMarker, length)) {
+        file_.writeLine(kStartMarker, length);
+        writeOutLines();
+    } else if (lines_.full()) {
+        writeOutLines();
     }
 }
 

@@ -4,27 +4,28 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
 
+#include "logger/line_buffer.h"
 #include "logger/log_file.h"
 #include "logger/script_text.h"
 
 namespace quillet {
 
 class Logger {
-public:
+  public:
     // Texts of the start and stop markers; they are stored without decorations.
     static constexpr const char* kStartMarker = "---- Log Started ----";
     static constexpr const char* kStopMarker = "---- Log Stopped ----";
     // Tags of levels 0 to 4; the marker level has none.
     static constexpr const char* levelNames[] = {"DEBUG", "INFO", "WARN", "ERROR", "FATAL"};
 
-    Logger() = default;
+    // A record with the id the registry hands it; it has no buffer until initDefaults.
+    explicit Logger(int32_t id = 0) : id_(id) {}
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
 
-    // Gives a new record its id (the next one) and its defaults, with a buffer of 4 lines.
+    // Gives the record its defaults (switched off, no options, base level 0, no file) and
+    // an empty buffer of 4 lines. The name, prefix and id stay as they are.
     void initDefaults();
     // initDefaults, then openLog as a creation: the logger is switched on.
     int32_t createLog(const char* name, int32_t mode);
@@ -39,9 +40,9 @@ public:
     // lines (clamped: 0 or less gives 4, above 20 gives 20). Lines that could not be written
     // are lost with the old buffer.
     void setBufferLines(int32_t capacity);
-    // Writes the buffered lines, oldest first. On a failed write the lines already written
-    // leave the buffer and the rest stay, so no line is ever written twice.
-    int32_t flushLines();
+    // Writes the buffered lines to the file, oldest first. On a failed write the lines
+    // already written leave the buffer and the rest stay, so no line is ever written twice.
+    int32_t writeOutLines();
     int32_t setPrefixText(const char* text);
     // The last call before the logger is dropped: closeLog and release the buffer.
     int32_t shutdownLogger();
@@ -50,31 +51,53 @@ public:
     // fills it. `text` is finished text: nothing in it is interpreted.
     int32_t addMessage(int32_t level, const char* text);
     // The same for a text (not null) whose length the caller already knows.
-    int32_t addMessage(int32_t level, const char* text, std::size_t length);
+    int32_t addMessage(int32_t level, const char* text, std::size_t length) {
+        return store(level, text, length, Decoration::AsTheOptionsSay);
+    }
 
-    ScriptText fileName;
-    LogFile file;
-    int32_t id = 0;
-    int32_t bufferLines = 0;
-    ScriptText prefix;
-    std::unique_ptr<std::string[]> lines;
-    int32_t linesUsed = 0;
-    uint8_t enabled = 0;
-    uint8_t rawLine = 0;
-    int32_t options = 0;
-    int32_t baseLevel = 0;
+    int32_t id() const { return id_; }
+    // The path of the log file as last given to openLog, which is also the logger's name.
+    const ScriptText& fileName() const { return fileName_; }
+    const ScriptText& prefix() const { return prefix_; }
+    bool hasFile() const { return file_.isOpen(); }
 
-private:
-    int32_t addMarker(const char* marker);
+    // The status is one byte, the low 8 bits of what a script stores: 256 switches the
+    // logger off, 2 switches it on. The logger records while it is not 0.
+    uint8_t status() const { return status_; }
+    void setStatus(int32_t status) { status_ = static_cast<uint8_t>(status); }
+    // Every bit is kept, also those no option names.
+    int32_t options() const { return options_; }
+    void setOptions(int32_t options) { options_ = options; }
+    // Messages below it are ignored; the callers keep it within 0 to 5.
+    int32_t baseLevel() const { return baseLevel_; }
+    void setBaseLevel(int32_t level) { baseLevel_ = level; }
+
+    int32_t bufferLines() const { return lines_.capacity(); }
+    int32_t linesUsed() const { return lines_.used(); }
+    const LineBuffer& lines() const { return lines_; }
+    // Drops the buffered lines unwritten.
+    void clearBuffer() { lines_.clear(); }
+
+  protected:
+    // For tests that put another file under a logger without closing it.
+    LogFile& file() { return file_; }
+
+  private:
+    enum class Decoration { AsTheOptionsSay, None };
+
+    int32_t store(int32_t level, const char* text, std::size_t length, Decoration decoration);
+    bool storeDecorated(int32_t level, const char* text, std::size_t length);
+    void storeMarker(const char* marker);
     void storeStartMarker();
-    void composeLine(std::string& line, int32_t level, const char* text,
-                     std::size_t length) const;
-};
 
-// Ids are handed out from one process-wide counter, nextLoggerId, which starts at
-// LOG_ID_START when the module is loaded and is never reset.
-int32_t takeLoggerId();
-// A creation that failed gives its id back, so that no id is used up.
-void giveBackLoggerId(int32_t id);
+    ScriptText fileName_;
+    LogFile file_;
+    int32_t id_;
+    ScriptText prefix_;
+    LineBuffer lines_;
+    uint8_t status_ = 0;
+    int32_t options_ = 0;
+    int32_t baseLevel_ = 0;
+};
 
 }  // namespace quillet

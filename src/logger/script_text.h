@@ -4,11 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 namespace quillet {
 
 class ScriptText {
-public:
+  public:
     ScriptText() = default;
     ~ScriptText();
     ScriptText(const ScriptText&) = delete;
@@ -23,10 +24,14 @@ public:
     std::size_t size() const { return length_; }
     bool empty() const { return length_ == 0; }
 
-    // Exact, byte-for-byte comparison with `text` (not null).
+    // Exact, byte-for-byte comparisons with `text` (not null), or with `length` bytes of it.
     bool equals(const char* text) const;
+    bool equals(const char* text, std::size_t length) const {
+        return length_ == length && std::memcmp(c_str(), text, length) == 0;
+    }
+    bool equals(const ScriptText& other) const { return equals(other.c_str(), other.size()); }
 
-private:
+  private:
     char* data_ = nullptr;
     std::size_t capacity_ = 0;
     std::size_t length_ = 0;

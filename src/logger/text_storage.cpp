@@ -110,24 +110,35 @@ void unmapStorage(char* block, std::size_t bytes) {
 }
 
 // Where the OS's own choice does land low (valgrind places every mmap below 4 GiB), asking
-// again the same way would land the same way, so the one retry names an address: first
-// 4 GiB itself (valgrind keeps the addresses from 64 GiB up for its own use), then each
-// time past the range tried last. The OS takes the hint only where that range is free (mmap
-// otherwise places as before, VirtualAlloc fails). If the retry lands low too, the low
-// mapping is kept: a low text at worst reaches the script as a number, while no text at all
-// would make setting the name fail.
+// again the same way would land the same way, so the retry names an address: first 4 GiB
+// itself (valgrind keeps the addresses from 64 GiB up for its own use), then each time past
+// the range placed last. The OS takes the hint only where that range is free (mmap otherwise
+// places as before, VirtualAlloc fails). It may well not be free: the regions of an earlier
+// load of this library in the same process stay mapped where that load put them, and the
+// counter starts again at 4 GiB with each load. So a refused hint is followed by one further
+// on, each step twice the last, which passes any run of taken regions in a few tries. If no
+// try lands high, the low mapping is kept: a low text at worst reaches the script as a
+// number, while no text at all would make setting the name fail.
+constexpr int kPlacementTries = 24;  // the last step goes past 1 TiB above the first hint
+
 char* mapStorage(std::size_t bytes) {
     char* block = mapAt(0, bytes);
     if (!block || isHigh(block)) return block;
     if (pool.nextHint == 0) pool.nextHint = kFirstHint;
-    char* placed = mapAt(pool.nextHint, bytes);
     // Whole regions apart, as VirtualAlloc rounds the address down to its 64 KiB granularity.
-    pool.nextHint += (bytes + kRegionBytes - 1) / kRegionBytes * kRegionBytes;
-    if (placed && isHigh(placed)) {
-        unmapStorage(block, bytes);
-        return placed;
+    const std::uintptr_t span = (bytes + kRegionBytes - 1) / kRegionBytes * kRegionBytes;
+    std::uintptr_t step = span;
+    for (int attempt = 0; attempt < kPlacementTries; ++attempt) {
+        char* placed = mapAt(pool.nextHint, bytes);
+        if (placed && isHigh(placed)) {
+            pool.nextHint = reinterpret_cast<std::uintptr_t>(placed) + span;
+            unmapStorage(block, bytes);
+            return placed;
+        }
+        if (placed) unmapStorage(placed, bytes);
+        pool.nextHint += step;
+        step *= 2;
     }
-    if (placed) unmapStorage(placed, bytes);
     return block;
 }
 

@@ -1,65 +1,116 @@
 #include "registry/logger_registry.h"
 
-#include <algorithm>
-#include <cstring>
+#include <cstdlib>
 #include <new>
+#include <type_traits>
 
 #include "logger/log_constants.h"
 
 namespace quillet {
 
-bool LoggerRegistry::add(std::unique_ptr<Logger> logger) {
-    try {
-        loggers_.push_back(std::move(logger));
-    } catch (const std::bad_alloc&) {
-        return false;
+// Nothing to construct at load and nothing to destroy at unload: the unload path empties it
+// through discardAllLoggers while the loggers' files can still be written.
+LoggerRegistry theLoggerRegistry;
+static_assert(std::is_trivially_destructible_v<LoggerRegistry>);
+
+namespace {
+
+Logger* makeLogger(int32_t id) {
+    void* block = std::malloc(sizeof(Logger));
+    return block ? new (block) Logger(id) : nullptr;
+}
+
+void destroy(Logger* logger) {
+    logger->~Logger();
+    std::free(logger);
+}
+
+}  // namespace
+
+int32_t LoggerRegistry::createLogger(const char* fileName, int32_t mode) {
+    // Room first, so that a logger whose file has been opened is sure to be registered.
+    const int32_t live = loggers_.count();
+    if (!loggers_.reserve(live + 1) || !ids_.reserveOne() || !names_.reserve(live + 1)) {
+        return LOG_SYS_ERROR;
     }
-    if (!activeLogger_) activeLogger_ = loggers_.back().get();
+    Logger* logger = makeLogger(createdCount_ + 1);
+    if (!logger) return LOG_SYS_ERROR;
+    if (logger->createLog(fileName, mode) != LOG_OK) {
+        destroy(logger);
+        return LOG_SYS_ERROR;
+    }
+    loggers_.append(logger);
+    ids_.add(logger);
+    indexName(*logger);
     ++createdCount_;
-    return true;
+    if (!activeLogger_) activeLogger_ = logger;
+    return logger->id();
 }
 
-Logger* LoggerRegistry::findLoggerById(int32_t id) const {
-    for (const auto& logger : loggers_) {
-        if (logger->id == id) return logger.get();
-    }
-    return nullptr;
+int32_t LoggerRegistry::changeLogFile(Logger& logger, const char* fileName, int32_t mode) {
+    unindexName(logger, loggers_.positionOf(logger));
+    const int32_t result = logger.reopenLog(fileName, mode);
+    indexName(logger);
+    return result;
 }
 
-Logger* LoggerRegistry::findLoggerByName(const char* name) const {
-    for (const auto& logger : loggers_) {
-        if (logger->fileName.equals(name)) return logger.get();
-    }
-    return nullptr;
-}
-
-int32_t LoggerRegistry::removeLoggerById(int32_t id) { return removeLogger(findLoggerById(id)); }
-
-int32_t LoggerRegistry::removeLoggerByName(const char* name) {
-    return removeLogger(findLoggerByName(name));
-}
-
-int32_t LoggerRegistry::removeLogger(Logger* logger) {
-    if (!logger) return LOG_NOT_FOUND;
-    if (logger->shutdownLogger() != LOG_OK) return LOG_SYS_ERROR;
-    loggers_.erase(std::find_if(loggers_.begin(), loggers_.end(),
-                                [logger](const auto& entry) { return entry.get() == logger; }));
+int32_t LoggerRegistry::removeLogger(Logger& logger) {
+    if (logger.shutdownLogger() != LOG_OK) return LOG_SYS_ERROR;
+    if (activeLogger_ == &logger) activeLogger_ = nullptr;
+    const int32_t position = loggers_.positionOf(logger);
+    unindexName(logger, position);
+    ids_.remove(logger.id());
+    loggers_.removeAt(position);
+    destroy(&logger);
     return LOG_OK;
 }
 
 int32_t LoggerRegistry::removeAllLoggers() {
+    activeLogger_ = nullptr;
     // In registry order; one logger that cannot be shut down does not keep the others from
-    // being closed.
-    for (auto& logger : loggers_) {
-        if (logger->shutdownLogger() == LOG_OK) logger.reset();
+    // being closed. Those that stay move to the front in their order; the others end up
+    // behind them, and go from the end.
+    const int32_t count = loggers_.count();
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (loggers_.at(i)->shutdownLogger() == LOG_OK) continue;
+        if (kept != i) loggers_.moveForward(i, kept);
+        ++kept;
     }
-    loggers_.erase(std::remove(loggers_.begin(), loggers_.end(), nullptr), loggers_.end());
-    return loggers_.empty() ? LOG_OK : LOG_SYS_ERROR;
+    while (loggers_.count() > kept) {
+        Logger* removed = loggers_.removeLast();
+        ids_.remove(removed->id());
+        destroy(removed);
+    }
+    names_.clear();
+    for (Logger* logger : loggers_) indexName(*logger);
+    return kept == 0 ? LOG_OK : LOG_SYS_ERROR;
 }
 
-LoggerRegistry& loggerRegistry() {
-    static LoggerRegistry registry;
-    return registry;
+void LoggerRegistry::discardAllLoggers() {
+    activeLogger_ = nullptr;
+    while (loggers_.count() > 0) destroy(loggers_.removeLast());
+    loggers_.release();
+    ids_.release();
+    names_.release();
+}
+
+void LoggerRegistry::indexName(Logger& logger) {
+    const Logger* indexed = names_.find(logger.fileName());
+    if (!indexed || indexed->id() > logger.id()) names_.put(&logger);
+}
+
+void LoggerRegistry::unindexName(const Logger& logger, int32_t position) {
+    if (names_.find(logger.fileName()) != &logger) return;
+    // No logger before it bears the name, so the next one to bear it is the first.
+    for (int32_t i = position + 1; i < loggers_.count(); ++i) {
+        Logger* next = loggers_.at(i);
+        if (next->fileName().equals(logger.fileName())) {
+            names_.put(next);
+            return;
+        }
+    }
+    names_.remove(logger.fileName());
 }
 
 }  // namespace quillet

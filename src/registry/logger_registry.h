@@ -1,51 +1,82 @@
-// The set of live loggers, in the order of their creation, and the active logger.
+// The set of live loggers, in the order of their creation, and the active logger. The
+// registry hands out the ids, owns every logger it registers, and finds one by id or by name
+// in constant time.
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include "logger/logger.h"
+#include "registry/id_index.h"
+#include "registry/logger_list.h"
+#include "registry/name_index.h"
 
 namespace quillet {
 
 class LoggerRegistry {
-public:
-    using Loggers = std::vector<std::unique_ptr<Logger>>;
+  public:
+    constexpr LoggerRegistry() = default;
+    LoggerRegistry(const LoggerRegistry&) = delete;
+    LoggerRegistry& operator=(const LoggerRegistry&) = delete;
 
     Logger* activeLogger() const { return activeLogger_; }
-    void setActiveLogger(Logger* logger) { activeLogger_ = logger; }
+    // `logger` is a registered one.
+    void setActiveLogger(Logger& logger) { activeLogger_ = &logger; }
 
-    int32_t liveCount() const { return static_cast<int32_t>(loggers_.size()); }
+    int32_t liveCount() const { return loggers_.count(); }
     // Successful creations since load: the ids handed out so far are 1 to createdCount.
     int32_t createdCount() const { return createdCount_; }
 
-    // Appends a logger that was created successfully; it becomes active when none is.
-    // False, dropping the logger, when memory runs out.
-    bool add(std::unique_ptr<Logger> logger);
+    // Creates a logger on `fileName` in `mode` with the next id and registers it; it becomes
+    // active when none is. Answers the id, or LOG_SYS_ERROR when the file cannot be opened or
+    // memory runs out: then nothing is registered and no id is used up.
+    int32_t createLogger(const char* fileName, int32_t mode);
 
-    // The first logger in registry order with that id or name (compared byte for byte).
-    Logger* findLoggerById(int32_t id) const;
-    Logger* findLoggerByName(const char* name) const;
+    Logger* findLoggerById(int32_t id) const { return ids_.find(id); }
+    // The first logger in registry order whose name is `name`, compared byte for byte.
+    Logger* findLoggerByName(const char* name) const {
+        // A lone logger is the only one to compare with, which costs less than hashing.
+        if (loggers_.count() == 1) {
+            Logger* only = loggers_.at(0);
+            return only->fileName().equals(name) ? only : nullptr;
+        }
+        return names_.find(name);
+    }
 
-    // Shut a logger down and drop it; LOG_NOT_FOUND when none matches, LOG_SYS_ERROR (and
-    // the logger stays) when it cannot be shut down. The active logger is left alone.
-    int32_t removeLoggerById(int32_t id);
-    int32_t removeLoggerByName(const char* name);
-    int32_t removeLogger(Logger* logger);
-    // Shuts down and drops every logger that can be; those that cannot stay, and the result
-    // is then LOG_SYS_ERROR.
+    // Gives a registered logger another file, as Logger::reopenLog does, and finds it under
+    // its new name from then on, which it bears also when the new file cannot be opened.
+    int32_t changeLogFile(Logger& logger, const char* fileName, int32_t mode);
+
+    // Shuts a registered logger down and destroys it; when it was the active one, no logger
+    // is active afterwards. LOG_SYS_ERROR, and the logger stays as it was, when it cannot be
+    // shut down.
+    int32_t removeLogger(Logger& logger);
+    // No logger is active afterwards. Shuts down and destroys every logger that can be; those
+    // that cannot stay, and the result is then LOG_SYS_ERROR.
     int32_t removeAllLoggers();
+    // Destroys every logger left without shutting it down, and frees the registry's own
+    // storage: for when the module goes away.
+    void discardAllLoggers();
 
-    const Loggers& loggers() const { return loggers_; }
+    // The registered loggers in registry order.
+    const LoggerList& loggers() const { return loggers_; }
 
-private:
-    Loggers loggers_;
+  private:
+    // Keeps the name index on the first logger in registry order bearing each name.
+    void indexName(Logger& logger);
+    void unindexName(const Logger& logger, int32_t position);
+
+    LoggerList loggers_;
+    IdIndex ids_;
+    NameIndex names_;
     Logger* activeLogger_ = nullptr;
     int32_t createdCount_ = 0;
 };
 
-// The module's one registry.
-LoggerRegistry& loggerRegistry();
+// The module's one registry: constant-initialised, so it is there before any code runs, and
+// trivially destructible, so it is there until the module is gone.
+extern LoggerRegistry theLoggerRegistry;
+inline LoggerRegistry& loggerRegistry() {
+    return theLoggerRegistry;
+}
 
 }  // namespace quillet

@@ -1,6 +1,6 @@
 // The four message functions: format once, then hand the finished text to one logger or all.
 #include "logger/log_constants.h"
-#include "registry/addressing.h"
+#include "registry/logger_lookup.h"
 #include "registry/logger_registry.h"
 #include "registry/message_format.h"
 #include "registry/script_api.h"
@@ -15,36 +15,35 @@ char logByIdArea[kMessageAreaSize];
 char logByNameArea[kMessageAreaSize];
 char logAllArea[kMessageAreaSize];
 
-int32_t addTo(const Target& target, int32_t level, char* area, const char* format,
+int32_t addTo(const LoggerLookup& lookup, int32_t level, char* area, const char* format,
               std::va_list args) {
-    if (!target.logger) return target.refusal;
+    if (!lookup.logger) return lookup.refusal;
     const std::size_t length = formatScriptMessage(area, kMessageAreaSize, format, args);
-    return target.logger->addMessage(level, area, length);
+    return lookup.logger->addMessage(level, area, length);
 }
 
 }  // namespace
 
 int32_t vlog(int32_t level, const char* format, std::va_list args) {
-    return addTo(checkActive(!isEmptyText(format)), level, logArea, format, args);
+    return addTo(lookUpActive(!isEmptyText(format)), level, logArea, format, args);
 }
 
 int32_t vlogById(int32_t loggerId, int32_t level, const char* format, std::va_list args) {
-    return addTo(checkId(loggerId, !isEmptyText(format)), level, logByIdArea, format, args);
+    return addTo(lookUpById(loggerId, !isEmptyText(format)), level, logByIdArea, format, args);
 }
 
-int32_t vlogByName(const char* loggerName, int32_t level, const char* format,
-                   std::va_list args) {
-    return addTo(checkName(loggerName, !isEmptyText(format)), level, logByNameArea, format,
+int32_t vlogByName(const char* loggerName, int32_t level, const char* format, std::va_list args) {
+    return addTo(lookUpByName(loggerName, !isEmptyText(format)), level, logByNameArea, format,
                  args);
 }
 
 int32_t vlogAll(int32_t level, const char* format, std::va_list args) {
-    const int32_t checked = checkAll(!isEmptyText(format));
+    const int32_t checked = lookUpAll(!isEmptyText(format));
     if (checked != LOG_OK) return checked;
     // Every logger applies its own status, level filter and decorations; none of their
     // refusals is the caller's business here.
     const std::size_t length = formatScriptMessage(logAllArea, kMessageAreaSize, format, args);
-    for (const auto& logger : loggerRegistry().loggers()) {
+    for (Logger* logger : loggerRegistry().loggers()) {
         logger->addMessage(level, logAllArea, length);
     }
     return LOG_OK;

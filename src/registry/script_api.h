@@ -1,11 +1,16 @@
 // The script functions, as game scripts call them: ints are script ints, texts are script
 // strings (never kept beyond the call; null counts as empty). Texts returned live in module
 // storage. The engine reaches these through the host boundary, which registers them under the
-// names given here.
+// names given here. The settings and buffer functions are the forms of their families
+// (settings_families.h): the first argument of a ById form is the logger's id, that of a
+// ByName form its name, and the family's own arguments follow.
 #pragma once
 
 #include <cstdarg>
 #include <cstdint>
+
+#include "registry/family_forms.h"
+#include "registry/settings_families.h"
 
 namespace quillet::script {
 
@@ -23,38 +28,44 @@ int32_t deleteLoggerByName(const char* loggerName);
 int32_t deleteLoggerAll();
 
 // Status: any non-zero byte is on.
-int32_t setLoggerStatus(int32_t status);
-int32_t setLoggerStatusById(int32_t loggerId, int32_t status);
-int32_t setLoggerStatusByName(const char* loggerName, int32_t status);
-int32_t setLoggerStatusAll(int32_t status);
-int32_t getLoggerStatus();
-int32_t getLoggerStatusById(int32_t loggerId);
-int32_t getLoggerStatusByName(const char* loggerName);
+inline constexpr auto& setLoggerStatus = FamilyForms<settings::SetStatus>::active;
+inline constexpr auto& setLoggerStatusById = FamilyForms<settings::SetStatus>::byId;
+inline constexpr auto& setLoggerStatusByName = FamilyForms<settings::SetStatus>::byName;
+inline constexpr auto& setLoggerStatusAll = FamilyForms<settings::SetStatus>::all;
+inline constexpr auto& getLoggerStatus = FamilyForms<settings::GetStatus>::active;
+inline constexpr auto& getLoggerStatusById = FamilyForms<settings::GetStatus>::byId;
+inline constexpr auto& getLoggerStatusByName = FamilyForms<settings::GetStatus>::byName;
 
 // The line buffer.
-int32_t setLoggerBufferSize(int32_t lines);
-int32_t setLoggerBufferSizeById(int32_t loggerId, int32_t lines);
-int32_t setLoggerBufferSizeByName(const char* loggerName, int32_t lines);
-int32_t setLoggerBufferSizeAll(int32_t lines);
-int32_t getLoggerBufferLinesUsed();
-int32_t getLoggerBufferLinesUsedById(int32_t loggerId);
-int32_t getLoggerBufferLinesUsedByName(const char* loggerName);
-int32_t forceLoggerBufferWriteToDisk();
-int32_t forceLoggerBufferWriteToDiskById(int32_t loggerId);
-int32_t forceLoggerBufferWriteToDiskByName(const char* loggerName);
-int32_t forceLoggerBufferWriteToDiskAll();
-int32_t clearLoggerBuffer();
-int32_t clearLoggerBufferById(int32_t loggerId);
-int32_t clearLoggerBufferByName(const char* loggerName);
-int32_t clearLoggerBufferAll();
-int32_t getLoggerBufferSize();
-int32_t getLoggerBufferSizeById(int32_t loggerId);
-int32_t getLoggerBufferSizeByName(const char* loggerName);
+inline constexpr auto& setLoggerBufferSize = FamilyForms<settings::SetBufferSize>::active;
+inline constexpr auto& setLoggerBufferSizeById = FamilyForms<settings::SetBufferSize>::byId;
+inline constexpr auto& setLoggerBufferSizeByName = FamilyForms<settings::SetBufferSize>::byName;
+inline constexpr auto& setLoggerBufferSizeAll = FamilyForms<settings::SetBufferSize>::all;
+inline constexpr auto& getLoggerBufferLinesUsed = FamilyForms<settings::GetBufferLinesUsed>::active;
+inline constexpr auto& getLoggerBufferLinesUsedById =
+    FamilyForms<settings::GetBufferLinesUsed>::byId;
+inline constexpr auto& getLoggerBufferLinesUsedByName =
+    FamilyForms<settings::GetBufferLinesUsed>::byName;
+inline constexpr auto& forceLoggerBufferWriteToDisk =
+    FamilyForms<settings::ForceBufferWrite>::active;
+inline constexpr auto& forceLoggerBufferWriteToDiskById =
+    FamilyForms<settings::ForceBufferWrite>::byId;
+inline constexpr auto& forceLoggerBufferWriteToDiskByName =
+    FamilyForms<settings::ForceBufferWrite>::byName;
+inline constexpr auto& forceLoggerBufferWriteToDiskAll =
+    FamilyForms<settings::ForceBufferWrite>::all;
+inline constexpr auto& clearLoggerBuffer = FamilyForms<settings::ClearBuffer>::active;
+inline constexpr auto& clearLoggerBufferById = FamilyForms<settings::ClearBuffer>::byId;
+inline constexpr auto& clearLoggerBufferByName = FamilyForms<settings::ClearBuffer>::byName;
+inline constexpr auto& clearLoggerBufferAll = FamilyForms<settings::ClearBuffer>::all;
+inline constexpr auto& getLoggerBufferSize = FamilyForms<settings::GetBufferSize>::active;
+inline constexpr auto& getLoggerBufferSizeById = FamilyForms<settings::GetBufferSize>::byId;
+inline constexpr auto& getLoggerBufferSizeByName = FamilyForms<settings::GetBufferSize>::byName;
 
 // The log file.
-int32_t changeLoggerLogFile(const char* fileName, int32_t mode);
-int32_t changeLoggerLogFileById(int32_t loggerId, const char* fileName, int32_t mode);
-int32_t changeLoggerLogFileByName(const char* loggerName, const char* fileName, int32_t mode);
+inline constexpr auto& changeLoggerLogFile = FamilyForms<settings::ChangeLogFile>::active;
+inline constexpr auto& changeLoggerLogFileById = FamilyForms<settings::ChangeLogFile>::byId;
+inline constexpr auto& changeLoggerLogFileByName = FamilyForms<settings::ChangeLogFile>::byName;
 
 // Messages: `format` is formatted once with the extra arguments, each read as one
 // engine-sized slot, and the text goes to one logger or to all.
@@ -64,23 +75,23 @@ int32_t vlogByName(const char* loggerName, int32_t level, const char* format, st
 int32_t vlogAll(int32_t level, const char* format, std::va_list args);
 
 // Decorations and filtering.
-int32_t setLoggerOptions(int32_t options);
-int32_t setLoggerOptionsById(int32_t loggerId, int32_t options);
-int32_t setLoggerOptionsByName(const char* loggerName, int32_t options);
-int32_t setLoggerOptionsAll(int32_t options);
-int32_t setLoggerPrefix(const char* prefix);
-int32_t setLoggerPrefixById(int32_t loggerId, const char* prefix);
-int32_t setLoggerPrefixByName(const char* loggerName, const char* prefix);
-int32_t setLoggerPrefixAll(const char* prefix);
-const char* getLoggerPrefix();
-const char* getLoggerPrefixById(int32_t loggerId);
-const char* getLoggerPrefixByName(const char* loggerName);
-int32_t setLoggerBaseLevel(int32_t level);
-int32_t setLoggerBaseLevelById(int32_t loggerId, int32_t level);
-int32_t setLoggerBaseLevelByName(const char* loggerName, int32_t level);
-int32_t setLoggerBaseLevelAll(int32_t level);
-int32_t getLoggerBaseLevel();
-int32_t getLoggerBaseLevelById(int32_t loggerId);
-int32_t getLoggerBaseLevelByName(const char* loggerName);
+inline constexpr auto& setLoggerOptions = FamilyForms<settings::SetOptions>::active;
+inline constexpr auto& setLoggerOptionsById = FamilyForms<settings::SetOptions>::byId;
+inline constexpr auto& setLoggerOptionsByName = FamilyForms<settings::SetOptions>::byName;
+inline constexpr auto& setLoggerOptionsAll = FamilyForms<settings::SetOptions>::all;
+inline constexpr auto& setLoggerPrefix = FamilyForms<settings::SetPrefix>::active;
+inline constexpr auto& setLoggerPrefixById = FamilyForms<settings::SetPrefix>::byId;
+inline constexpr auto& setLoggerPrefixByName = FamilyForms<settings::SetPrefix>::byName;
+inline constexpr auto& setLoggerPrefixAll = FamilyForms<settings::SetPrefix>::all;
+inline constexpr auto& getLoggerPrefix = FamilyForms<settings::GetPrefix>::active;
+inline constexpr auto& getLoggerPrefixById = FamilyForms<settings::GetPrefix>::byId;
+inline constexpr auto& getLoggerPrefixByName = FamilyForms<settings::GetPrefix>::byName;
+inline constexpr auto& setLoggerBaseLevel = FamilyForms<settings::SetBaseLevel>::active;
+inline constexpr auto& setLoggerBaseLevelById = FamilyForms<settings::SetBaseLevel>::byId;
+inline constexpr auto& setLoggerBaseLevelByName = FamilyForms<settings::SetBaseLevel>::byName;
+inline constexpr auto& setLoggerBaseLevelAll = FamilyForms<settings::SetBaseLevel>::all;
+inline constexpr auto& getLoggerBaseLevel = FamilyForms<settings::GetBaseLevel>::active;
+inline constexpr auto& getLoggerBaseLevelById = FamilyForms<settings::GetBaseLevel>::byId;
+inline constexpr auto& getLoggerBaseLevelByName = FamilyForms<settings::GetBaseLevel>::byName;
 
 }  // namespace quillet::script

@@ -1,4 +1,5 @@
-// Heap allocations while messages go through the loaded plugin: none, once it is warmed up.
+// Heap allocations while messages go through the loaded plugin: none, once it is warmed up;
+// and every one the plugin does make may fail, which the call then answers.
 //
 // This program replaces malloc and its kin (handing on to the C library's allocator) and the
 // global operator new. Both are exported from the executable, so the plugin's operator new and
@@ -32,6 +33,15 @@ void noteNew() {
     if (counting.load(std::memory_order_relaxed)) newCalls.fetch_add(1);
 }
 
+// Which allocation from now fails: 0 the next one, -1 none. It fails once; the others go on.
+std::atomic<int64_t> failingAllocation{-1};
+bool failsNow() {
+    const int64_t left = failingAllocation.load(std::memory_order_relaxed);
+    if (left < 0) return false;
+    failingAllocation.store(left - 1, std::memory_order_relaxed);
+    return left == 0;
+}
+
 }  // namespace
 
 // The C library's allocator under its internal names, which glibc exports for this purpose.
@@ -44,15 +54,15 @@ void __libc_free(void* block);
 
 void* malloc(std::size_t size) noexcept {
     noteMalloc();
-    return __libc_malloc(size);
+    return failsNow() ? nullptr : __libc_malloc(size);
 }
 void* calloc(std::size_t count, std::size_t size) noexcept {
     noteMalloc();
-    return __libc_calloc(count, size);
+    return failsNow() ? nullptr : __libc_calloc(count, size);
 }
 void* realloc(void* block, std::size_t size) noexcept {
     noteMalloc();
-    return __libc_realloc(block, size);
+    return failsNow() ? nullptr : __libc_realloc(block, size);
 }
 void* memalign(std::size_t alignment, std::size_t size) noexcept {
     noteMalloc();
@@ -170,10 +180,17 @@ TEST_F(PluginAllocations, CreatingALoggerIsCountedInsideThePlugin) {
     const intptr_t args[] = {slot(path), slot(LOG_OVERWRITE)};
     const Allocations created = countDuring([&] { id = create.call(args, 2).asInt(); });
     ASSERT_GE(id, LOG_ID_START);
-    // The logger's record and line buffer come from the plugin's operator new; opening its
-    // file from the C library's malloc.
-    EXPECT_GT(created.news, 0u);
+    // The plugin has no operator new: the logger's record and line buffer come from its
+    // malloc, like the stream that opening the file makes.
+    EXPECT_EQ(created.news, 0u);
     EXPECT_GT(created.mallocs, created.news);
+
+    // The first line stored in a slot gets the slot its block: an allocation of the plugin's
+    // own, with no C library call in between.
+    void* log = function("log");
+    const intptr_t message[] = {slot(LOG_LEVEL_INFO), slot("first")};
+    const Allocations stored = countDuring([&] { callEngineStyle(log, message, 2); });
+    EXPECT_GT(stored.mallocs, 0u);
 }
 
 // Every form of message, decorated and bare, with buffers of 4 and 20 lines, so that lines
@@ -222,6 +239,81 @@ TEST_F(PluginAllocations, MessagesAllocateNothingOnceWarm) {
     EXPECT_NE(std::time(nullptr), start) << "the clock did not turn within the count";
     EXPECT_EQ(during.news, 0u) << rounds * 50 * 4 << " calls";
     EXPECT_EQ(during.mallocs, 0u) << rounds * 50 * 4 << " calls";
+}
+
+// Calls the plugin's `name` engine-style with its allocation number `which` failing; nothing
+// but the plugin runs meanwhile. Answers the call's result, and whether that allocation was
+// made (and so failed).
+struct FailedCall {
+    int32_t result;
+    bool failed;
+};
+FailedCall callFailing(hostsim::PluginHost& host, int64_t which, const char* name,
+                       std::initializer_list<intptr_t> args) {
+    void* function = host.function(name);
+    const std::vector<intptr_t> slots(args);
+    failingAllocation = which;
+    const intptr_t result = callEngineStyle(function, slots.data(), slots.size());
+    const bool failed = failingAllocation.load() < 0;
+    failingAllocation = -1;
+    return {static_cast<int32_t>(result), failed};
+}
+
+// Each allocation of a creation in turn fails. Where the logger cannot be had the creation
+// answers LOG_SYS_ERROR and uses up no id; a logger left without its line buffer is created
+// but refuses messages with LOG_SYS_ERROR.
+TEST_F(PluginAllocations, EveryAllocationOfACreationMayFail) {
+    int32_t nextId = LOG_ID_START;
+    bool createdUnhurt = false;
+    const std::string path = folder.path("failing.log");
+    for (int64_t which = 0; which < 200 && !createdUnhurt; ++which) {
+        SCOPED_TRACE(which);
+        const FailedCall created =
+            callFailing(host, which, "createLogger", {slot(path.c_str()), slot(LOG_OVERWRITE)});
+        createdUnhurt = !created.failed;
+        if (created.failed && created.result == LOG_SYS_ERROR) {
+            EXPECT_EQ(call("getLoggerIdByName", {slot(path.c_str())}), LOG_NOT_FOUND);
+            continue;
+        }
+        const int32_t id = created.result;
+        ASSERT_EQ(id, nextId++);
+        const int32_t logged = call("logById", {slot(id), slot(LOG_LEVEL_INFO), slot("hello")});
+        if (created.failed) {
+            EXPECT_TRUE(logged == LOG_OK || logged == LOG_SYS_ERROR) << logged;
+        } else {
+            EXPECT_EQ(logged, LOG_OK);
+        }
+        ASSERT_EQ(call("deleteLoggerById", {slot(id)}), LOG_OK);
+    }
+    EXPECT_TRUE(createdUnhurt);
+}
+
+TEST_F(PluginAllocations, AFailedBufferLeavesNoneAndMessagesAreRefused) {
+    const int32_t id = createLogger(folder.path("unbuffered.log"), LOG_OPT_NONE, 4);
+    const FailedCall resized = callFailing(host, 0, "setLoggerBufferSizeById", {slot(id), slot(8)});
+    ASSERT_TRUE(resized.failed);
+    EXPECT_EQ(resized.result, LOG_OK);
+    EXPECT_EQ(call("getLoggerBufferSizeById", {slot(id)}), 8);
+    EXPECT_EQ(call("logById", {slot(id), slot(LOG_LEVEL_INFO), slot("lost")}), LOG_SYS_ERROR);
+    EXPECT_EQ(call("getLoggerBufferLinesUsedById", {slot(id)}), 0);
+
+    ASSERT_EQ(call("setLoggerBufferSizeById", {slot(id), slot(4)}), LOG_OK);
+    EXPECT_EQ(call("logById", {slot(id), slot(LOG_LEVEL_INFO), slot("kept")}), LOG_OK);
+    EXPECT_EQ(call("getLoggerBufferLinesUsedById", {slot(id)}), 1);
+}
+
+TEST_F(PluginAllocations, ALineWhoseSlotCannotGrowIsRefused) {
+    const int32_t id = createLogger(folder.path("grow.log"), LOG_OPT_NONE, 4);
+    ASSERT_EQ(call("getLoggerBufferLinesUsedById", {slot(id)}), 0);
+    const std::string longLine(300, 'x');
+    const std::initializer_list<intptr_t> message = {slot(id), slot(LOG_LEVEL_INFO),
+                                                     slot(longLine.c_str())};
+    const FailedCall refused = callFailing(host, 0, "logById", message);
+    ASSERT_TRUE(refused.failed);
+    EXPECT_EQ(refused.result, LOG_SYS_ERROR);
+    EXPECT_EQ(call("getLoggerBufferLinesUsedById", {slot(id)}), 0);
+    EXPECT_EQ(call("logById", message), LOG_OK);
+    EXPECT_EQ(call("getLoggerBufferLinesUsedById", {slot(id)}), 1);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "registry/addressing.h"
+#include "registry/logger_lookup.h"
 
 #include "logger/log_constants.h"
 #include "registry/logger_registry.h"
@@ -7,14 +7,20 @@ namespace quillet {
 
 namespace {
 
-constexpr Target found(Logger* logger) { return {logger, LOG_OK}; }
-constexpr Target refused(int32_t refusal) { return {nullptr, refusal}; }
+constexpr LoggerLookup found(Logger* logger) {
+    return {logger, LOG_OK};
+}
+constexpr LoggerLookup refused(int32_t refusal) {
+    return {nullptr, refusal};
+}
 
-Target lookup(Logger* logger) { return logger ? found(logger) : refused(LOG_NOT_FOUND); }
+LoggerLookup foundOrNot(Logger* logger) {
+    return logger ? found(logger) : refused(LOG_NOT_FOUND);
+}
 
 }  // namespace
 
-Target checkActive(bool argumentsValid, ArgTests order) {
+LoggerLookup lookUpActive(bool argumentsValid, ArgTests order) {
     if (order == ArgTests::BeforeActiveCheck && !argumentsValid) return refused(LOG_PARAM_ERROR);
     Logger* active = loggerRegistry().activeLogger();
     if (!active) return refused(LOG_NOT_FOUND);
@@ -22,23 +28,23 @@ Target checkActive(bool argumentsValid, ArgTests order) {
     return found(active);
 }
 
-Target checkId(int32_t loggerId, bool argumentsValid) {
+LoggerLookup lookUpById(int32_t loggerId, bool argumentsValid) {
     const LoggerRegistry& registry = loggerRegistry();
     if (registry.liveCount() == 0) return refused(LOG_NOT_FOUND);
     if (loggerId < LOG_ID_START || loggerId > registry.createdCount() || !argumentsValid) {
         return refused(LOG_PARAM_ERROR);
     }
-    return lookup(registry.findLoggerById(loggerId));
+    return foundOrNot(registry.findLoggerById(loggerId));
 }
 
-Target checkName(const char* loggerName, bool argumentsValid) {
+LoggerLookup lookUpByName(const char* loggerName, bool argumentsValid) {
     const LoggerRegistry& registry = loggerRegistry();
     if (registry.liveCount() == 0) return refused(LOG_NOT_FOUND);
     if (isEmptyText(loggerName) || !argumentsValid) return refused(LOG_PARAM_ERROR);
-    return lookup(registry.findLoggerByName(loggerName));
+    return foundOrNot(registry.findLoggerByName(loggerName));
 }
 
-int32_t checkAll(bool argumentsValid) {
+int32_t lookUpAll(bool argumentsValid) {
     if (loggerRegistry().liveCount() == 0) return LOG_NOT_FOUND;
     return argumentsValid ? LOG_OK : LOG_PARAM_ERROR;
 }

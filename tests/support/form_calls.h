@@ -1,5 +1,5 @@
-// The forms a family of script functions comes in, and one call that reaches a family's
-// function by form, so that a test can run the same steps through every form.
+// The forms a family of script functions comes in, and the functions of one family bundled so
+// that a test can run the same steps through every form.
 #pragma once
 
 #include <cstdint>
@@ -27,13 +27,13 @@ inline const char* formName(Form form) {
     return "?";
 }
 
-// What `Family::call` answers for a form the family does not have.
+// What `FormCalls::call` answers for a form the family does not have.
 constexpr int32_t kNoSuchForm = INT32_MIN;
 
 // The functions of one family, one a form; a family without the All form has nullptr there.
-// Built from the functions themselves: `Family setStatus{setLoggerStatus, ...};`.
+// Built from the functions themselves: `FormCalls kLog{vlog, vlogById, vlogByName, vlogAll};`.
 template <class Active, class ById, class ByName, class All>
-struct Family {
+struct FormCalls {
     Active active;
     ById byId;
     ByName byName;
@@ -62,6 +62,6 @@ struct Family {
 };
 
 template <class Active, class ById, class ByName, class All>
-Family(Active, ById, ByName, All) -> Family<Active, ById, ByName, All>;
+FormCalls(Active, ById, ByName, All) -> FormCalls<Active, ById, ByName, All>;
 
 }  // namespace quillet::test_support

@@ -1,0 +1,75 @@
+#include "logger/line_buffer.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "logger/publishing.h"
+
+namespace quillet {
+
+namespace {
+
+// The block a slot starts with: a typical decorated line fits, and every block is a power of
+// two from here, so a slot grows a handful of times at most.
+constexpr std::size_t kFirstBlock = 64;
+
+}  // namespace
+
+void LineBuffer::create(int32_t capacity) {
+    release();
+    capacity_ = capacity;
+    auto* slots = static_cast<Slot*>(std::calloc(static_cast<std::size_t>(capacity), sizeof(Slot)));
+    completeBeforePublishing();
+    slots_ = slots;
+}
+
+void LineBuffer::release() {
+    Slot* slots = slots_;
+    publish(0, 0);
+    slots_ = nullptr;
+    completeBeforePublishing();
+    if (!slots) return;
+    for (int32_t i = 0; i < capacity_; ++i) std::free(slots[i].text);
+    std::free(slots);
+}
+
+void LineBuffer::publish(int32_t first, int32_t used) {
+    completeBeforePublishing();
+    state_ = static_cast<uint32_t>(first) << 16 | static_cast<uint32_t>(used);
+}
+
+bool LineBuffer::grow(Slot& slot, std::size_t length) {
+    std::size_t size = slot.size > 0 ? slot.size : kFirstBlock;
+    while (size <= length) {
+        if (size > SIZE_MAX / 2) return false;
+        size *= 2;
+    }
+    // The slot is not published yet, so its old block may go before the new one is in place.
+    char* block = static_cast<char*>(std::malloc(size));
+    if (!block) return false;
+    std::free(slot.text);
+    slot.text = block;
+    slot.size = size;
+    return true;
+}
+
+bool LineBuffer::append(const char* text, std::size_t length) {
+    return appendComposed(length, [&](char* out) { std::memcpy(out, text, length); });
+}
+
+bool LineBuffer::prepend(const char* text, std::size_t length) {
+    const int32_t position = first() == 0 ? capacity_ - 1 : first() - 1;
+    Slot& slot = slots_[position];
+    if (length >= slot.size && !grow(slot, length)) return false;
+    std::memcpy(slot.text, text, length);
+    slot.length = length;
+    publish(position, used() + 1);
+    return true;
+}
+
+void LineBuffer::dropOldest(int32_t count) {
+    publish(wrap(first() + count), used() - count);
+}
+
+}  // namespace quillet

@@ -1,0 +1,102 @@
+// The finished lines a logger holds until they are written out: a ring of 1 to 20 slots, each
+// with a block of its own that keeps its size, so that once lines of some length have been
+// stored, storing another allocates nothing.
+//
+// A signal handler may walk a buffer at any moment without locks: the slots it covers (the
+// first line's slot and the count of lines, published together in one word) are complete
+// before that word says so, and a slot array or block is freed only after nothing published
+// points into it any more.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "logger/publishing.h"
+
+namespace quillet {
+
+class LineBuffer {
+  public:
+    constexpr LineBuffer() = default;
+    ~LineBuffer() { release(); }
+    LineBuffer(const LineBuffer&) = delete;
+    LineBuffer& operator=(const LineBuffer&) = delete;
+
+    // Replaces the buffer (its lines are dropped) by `capacity` empty slots, 1 to 20. When
+    // memory runs out there is no buffer afterwards, though capacity() answers `capacity`.
+    void create(int32_t capacity);
+    // Frees the slots and their blocks: no buffer until the next create.
+    void release();
+
+    bool exists() const { return slots_ != nullptr; }
+    int32_t capacity() const { return capacity_; }
+    int32_t used() const { return static_cast<int32_t>(state_ & kUsedMask); }
+    bool full() const { return used() == capacity_; }
+
+    // Buffers `length` bytes of `text` as the newest line; the buffer exists and is not full.
+    // False, storing nothing, when memory runs out.
+    bool append(const char* text, std::size_t length);
+    // The same for a line that `compose(char* out)` writes in place: exactly `length` bytes.
+    template <class Compose>
+    bool appendComposed(std::size_t length, Compose compose) {
+        Slot& slot = slots_[wrap(first() + used())];
+        if (length >= slot.size && !grow(slot, length)) return false;
+        compose(slot.text);
+        slot.length = length;
+        completeBeforePublishing();
+        ++state_;  // one more line, from the same first slot
+        return true;
+    }
+    // Buffers a line in front of the others; the buffer exists and is not full.
+    bool prepend(const char* text, std::size_t length);
+
+    // The buffered line `index`, 0 being the oldest.
+    const char* text(int32_t index) const { return slotOf(index).text; }
+    std::size_t length(int32_t index) const { return slotOf(index).length; }
+    // Hands the lines, oldest first, to `write(text, length)` until it answers false;
+    // answers how many it took.
+    template <class Write>
+    int32_t writeOldest(Write write) const {
+        const int32_t count = used();
+        int32_t position = first();
+        for (int32_t written = 0; written < count; ++written) {
+            const Slot& slot = slots_[position];
+            if (!write(slot.text, slot.length)) return written;
+            if (++position == capacity_) position = 0;
+        }
+        return count;
+    }
+
+    // Forgets the lines; the slots keep their blocks for the next ones.
+    void clear() {
+        completeBeforePublishing();
+        state_ &= ~kUsedMask;
+    }
+    // Forgets the `count` oldest lines; the others stay, in their order.
+    void dropOldest(int32_t count);
+
+  private:
+    struct Slot {
+        char* text;
+        std::size_t length;
+        std::size_t size;  // of the block at `text`
+    };
+
+    // The first line's slot in the upper half of the word, the count of lines in the lower.
+    static constexpr uint32_t kUsedMask = 0xffff;
+    int32_t first() const { return static_cast<int32_t>(state_ >> 16); }
+    void publish(int32_t first, int32_t used);
+
+    int32_t wrap(int32_t position) const {
+        return position < capacity_ ? position : position - capacity_;
+    }
+    const Slot& slotOf(int32_t index) const { return slots_[wrap(first() + index)]; }
+    // Gives `slot` a block of more than `length` bytes; false when memory runs out.
+    static bool grow(Slot& slot, std::size_t length);
+
+    Slot* slots_ = nullptr;
+    int32_t capacity_ = 0;
+    uint32_t state_ = 0;
+};
+
+}  // namespace quillet

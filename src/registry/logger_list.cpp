@@ -1,0 +1,87 @@
+#include "registry/logger_list.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "logger/publishing.h"
+
+namespace quillet {
+
+namespace {
+
+constexpr int32_t kFirstCapacity = 16;
+
+}  // namespace
+
+bool LoggerList::reserve(int32_t count) {
+    if (count <= capacity_) return true;
+    int32_t capacity = capacity_ > 0 ? capacity_ : kFirstCapacity;
+    while (capacity < count) {
+        if (capacity > INT32_MAX / 2) return false;
+        capacity *= 2;
+    }
+    auto* loggers = static_cast<Logger**>(std::malloc(sizeof(Logger*) * capacity));
+    if (!loggers) return false;
+    if (count_ > 0) std::memcpy(loggers, loggers_, sizeof(Logger*) * count_);
+    Logger** old = loggers_;
+    completeBeforePublishing();
+    loggers_ = loggers;
+    capacity_ = capacity;
+    completeBeforePublishing();
+    std::free(old);
+    return true;
+}
+
+void LoggerList::append(Logger* logger) {
+    loggers_[count_] = logger;
+    completeBeforePublishing();
+    ++count_;
+}
+
+int32_t LoggerList::positionOf(const Logger& logger) const {
+    int32_t low = 0;
+    int32_t high = count_ - 1;
+    while (low < high) {
+        const int32_t middle = low + (high - low) / 2;
+        if (loggers_[middle]->id() < logger.id()) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+void LoggerList::removeAt(int32_t position) {
+    // Front to back, so that each logger after `position` is listed twice for a moment
+    // rather than not at all.
+    for (int32_t i = position + 1; i < count_; ++i) {
+        loggers_[i - 1] = loggers_[i];
+        completeBeforePublishing();
+    }
+    --count_;
+}
+
+void LoggerList::moveForward(int32_t later, int32_t earlier) {
+    Logger* displaced = loggers_[earlier];
+    loggers_[earlier] = loggers_[later];
+    completeBeforePublishing();
+    loggers_[later] = displaced;
+}
+
+Logger* LoggerList::removeLast() {
+    --count_;
+    completeBeforePublishing();
+    return loggers_[count_];
+}
+
+void LoggerList::release() {
+    Logger** loggers = loggers_;
+    count_ = 0;
+    loggers_ = nullptr;
+    capacity_ = 0;
+    completeBeforePublishing();
+    std::free(loggers);
+}
+
+}  // namespace quillet

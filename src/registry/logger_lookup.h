@@ -1,0 +1,36 @@
+// How a script function finds the logger it addresses: the active logger, the logger with an
+// id, the first logger with a name, or every logger. Each lookup tests in the same order:
+// first whether there is anything to address (LOG_NOT_FOUND), then the arguments
+// (LOG_PARAM_ERROR), then whether the logger is there (LOG_NOT_FOUND).
+#pragma once
+
+#include <cstdint>
+
+#include "logger/logger.h"
+
+namespace quillet {
+
+// The logger found, or none and the result the script function answers with.
+struct LoggerLookup {
+    Logger* logger;
+    int32_t refusal;
+};
+
+// Where a function's own argument tests stand relative to the test for an active logger.
+enum class ArgTests { AfterActiveCheck, BeforeActiveCheck };
+
+LoggerLookup lookUpActive(bool argumentsValid = true, ArgTests order = ArgTests::AfterActiveCheck);
+LoggerLookup lookUpById(int32_t loggerId, bool argumentsValid = true);
+LoggerLookup lookUpByName(const char* loggerName, bool argumentsValid = true);
+// LOG_OK when the All forms may go on to every logger.
+int32_t lookUpAll(bool argumentsValid = true);
+
+// Null pointers count as empty texts everywhere: the engine passes a null String as one.
+inline bool isEmptyText(const char* text) {
+    return text == nullptr || *text == '\0';
+}
+
+// Functions that return texts answer refusals with the codes' names.
+const char* refusalText(int32_t refusal);
+
+}  // namespace quillet

@@ -1,0 +1,100 @@
+// The families of settings and buffer functions: what each does to one logger, what its own
+// arguments must satisfy, and which forms it has. Their forms are the script functions
+// (script_api.h); the tests walk the same list.
+#pragma once
+
+#include <cstdint>
+
+#include "logger/log_constants.h"
+#include "logger/logger.h"
+#include "registry/family_forms.h"
+#include "registry/logger_lookup.h"
+
+namespace quillet::settings {
+
+constexpr bool isLevel(int32_t level) {
+    return level >= LOG_LEVEL_DEBUG && level <= kMarkerLevel;
+}
+
+struct SetStatus : FamilyDefaults {
+    static constexpr const char* kName = "setLoggerStatus";
+    static int32_t apply(Logger& logger, int32_t status);
+};
+
+struct GetStatus : OneLoggerFamily {
+    static constexpr const char* kName = "getLoggerStatus";
+    static int32_t apply(Logger& logger);
+};
+
+struct SetBufferSize : FamilyDefaults {
+    static constexpr const char* kName = "setLoggerBufferSize";
+    static constexpr bool valid(int32_t lines) {
+        return lines >= 1 && lines <= LOG_MAX_BUFFER_LINES;
+    }
+    static int32_t apply(Logger& logger, int32_t lines);
+};
+
+struct GetBufferLinesUsed : OneLoggerFamily {
+    static constexpr const char* kName = "getLoggerBufferLinesUsed";
+    static int32_t apply(Logger& logger);
+};
+
+struct ForceBufferWrite : FamilyDefaults {
+    static constexpr const char* kName = "forceLoggerBufferWriteToDisk";
+    static constexpr AllWalk kAllWalk = AllWalk::StopAtFailure;
+    static int32_t apply(Logger& logger);
+};
+
+struct ClearBuffer : FamilyDefaults {
+    static constexpr const char* kName = "clearLoggerBuffer";
+    static int32_t apply(Logger& logger);
+};
+
+struct GetBufferSize : OneLoggerFamily {
+    static constexpr const char* kName = "getLoggerBufferSize";
+    static int32_t apply(Logger& logger);
+};
+
+struct ChangeLogFile : OneLoggerFamily {
+    static constexpr const char* kName = "changeLoggerLogFile";
+    static bool valid(const char* fileName, int32_t mode) {
+        return !isEmptyText(fileName) && (mode == LOG_OVERWRITE || mode == LOG_APPEND);
+    }
+    static int32_t apply(Logger& logger, const char* fileName, int32_t mode);
+};
+
+struct SetOptions : FamilyDefaults {
+    static constexpr const char* kName = "setLoggerOptions";
+    static int32_t apply(Logger& logger, int32_t options);
+};
+
+struct SetPrefix : FamilyDefaults {
+    static constexpr const char* kName = "setLoggerPrefix";
+    static constexpr ArgTests kArgTests = ArgTests::BeforeActiveCheck;
+    static bool valid(const char* prefix) { return !isEmptyText(prefix); }
+    static int32_t apply(Logger& logger, const char* prefix);
+};
+
+struct GetPrefix : OneLoggerFamily {
+    static constexpr const char* kName = "getLoggerPrefix";
+    static const char* apply(Logger& logger);
+};
+
+struct SetBaseLevel : FamilyDefaults {
+    static constexpr const char* kName = "setLoggerBaseLevel";
+    static constexpr ArgTests kArgTests = ArgTests::BeforeActiveCheck;
+    static constexpr bool valid(int32_t level) { return isLevel(level); }
+    static int32_t apply(Logger& logger, int32_t level);
+};
+
+struct GetBaseLevel : OneLoggerFamily {
+    static constexpr const char* kName = "getLoggerBaseLevel";
+    static int32_t apply(Logger& logger);
+};
+
+// In the order of the script header.
+using Families = FamilyList<SetStatus, GetStatus, SetBufferSize, GetBufferLinesUsed,
+                            ForceBufferWrite, ClearBuffer, GetBufferSize, ChangeLogFile, SetOptions,
+                            SetPrefix, GetPrefix, SetBaseLevel, GetBaseLevel>;
+
+}  // namespace quillet::settings
