@@ -17,21 +17,21 @@
 namespace quillet {
 namespace {
 
-using hostsim::slot;
+using plugin_host::slot;
 
 class Lookups : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(host.start(hostsim::defaultPluginPath(), error)) << error;
+        ASSERT_TRUE(host.start(plugin_host::defaultPluginPath(), error)) << error;
     }
     void TearDown() override { host.stop(); }
 
-    int32_t call(const char* name, std::initializer_list<intptr_t> args) const {
-        return host.call(name, args).asInt();
+    int32_t call(const char* name, std::initializer_list<intptr_t> slots) const {
+        return host.scriptFunction(name).call(slots.begin(), slots.size()).asInt();
     }
     std::string nameById(int32_t id) const {
-        const char* text = host.call("getLoggerNameById", {slot(id)}).asText();
+        const char* text = host.call("getLoggerNameById", id).asText();
         return text ? text : "<null>";
     }
     // A name in the test's folder; "missing/..." names cannot be opened.
@@ -51,7 +51,7 @@ class Lookups : public ::testing::Test {
     }
 
     test_support::TempDir folder;
-    hostsim::PluginHost host;
+    plugin_host::PluginHost host;
 };
 
 TEST_F(Lookups, FirstMatchSurvivesDeletesAndRenames) {

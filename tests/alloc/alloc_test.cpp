@@ -187,9 +187,9 @@ TEST_F(PluginAllocations, CreatingALoggerIsCountedInsideThePlugin) {
 
     // The first line stored in a slot gets the slot its block: an allocation of the plugin's
     // own, with no C library call in between.
-    void* log = function("log");
+    const ScriptFunction log = function("log");
     const intptr_t message[] = {slot(LOG_LEVEL_INFO), slot("first")};
-    const Allocations stored = countDuring([&] { callEngineStyle(log, message, 2); });
+    const Allocations stored = countDuring([&] { log.call(message, 2); });
     EXPECT_GT(stored.mallocs, 0u);
 }
 
@@ -248,12 +248,11 @@ struct FailedCall {
     int32_t result;
     bool failed;
 };
-FailedCall callFailing(hostsim::PluginHost& host, int64_t which, const char* name,
+FailedCall callFailing(plugin_host::PluginHost& host, int64_t which, const char* name,
                        std::initializer_list<intptr_t> args) {
-    void* function = host.function(name);
-    const std::vector<intptr_t> slots(args);
+    const plugin_host::ScriptFunction function = host.scriptFunction(name);
     failingAllocation = which;
-    const intptr_t result = callEngineStyle(function, slots.data(), slots.size());
+    const intptr_t result = function.call(args.begin(), args.size()).raw;
     const bool failed = failingAllocation.load() < 0;
     failingAllocation = -1;
     return {static_cast<int32_t>(result), failed};
@@ -272,18 +271,18 @@ TEST_F(PluginAllocations, EveryAllocationOfACreationMayFail) {
             callFailing(host, which, "createLogger", {slot(path.c_str()), slot(LOG_OVERWRITE)});
         createdUnhurt = !created.failed;
         if (created.failed && created.result == LOG_SYS_ERROR) {
-            EXPECT_EQ(call("getLoggerIdByName", {slot(path.c_str())}), LOG_NOT_FOUND);
+            EXPECT_EQ(call("getLoggerIdByName", path.c_str()), LOG_NOT_FOUND);
             continue;
         }
         const int32_t id = created.result;
         ASSERT_EQ(id, nextId++);
-        const int32_t logged = call("logById", {slot(id), slot(LOG_LEVEL_INFO), slot("hello")});
+        const int32_t logged = call("logById", id, LOG_LEVEL_INFO, "hello");
         if (created.failed) {
             EXPECT_TRUE(logged == LOG_OK || logged == LOG_SYS_ERROR) << logged;
         } else {
             EXPECT_EQ(logged, LOG_OK);
         }
-        ASSERT_EQ(call("deleteLoggerById", {slot(id)}), LOG_OK);
+        ASSERT_EQ(call("deleteLoggerById", id), LOG_OK);
     }
     EXPECT_TRUE(createdUnhurt);
 }
@@ -293,27 +292,27 @@ TEST_F(PluginAllocations, AFailedBufferLeavesNoneAndMessagesAreRefused) {
     const FailedCall resized = callFailing(host, 0, "setLoggerBufferSizeById", {slot(id), slot(8)});
     ASSERT_TRUE(resized.failed);
     EXPECT_EQ(resized.result, LOG_OK);
-    EXPECT_EQ(call("getLoggerBufferSizeById", {slot(id)}), 8);
-    EXPECT_EQ(call("logById", {slot(id), slot(LOG_LEVEL_INFO), slot("lost")}), LOG_SYS_ERROR);
-    EXPECT_EQ(call("getLoggerBufferLinesUsedById", {slot(id)}), 0);
+    EXPECT_EQ(call("getLoggerBufferSizeById", id), 8);
+    EXPECT_EQ(call("logById", id, LOG_LEVEL_INFO, "lost"), LOG_SYS_ERROR);
+    EXPECT_EQ(call("getLoggerBufferLinesUsedById", id), 0);
 
-    ASSERT_EQ(call("setLoggerBufferSizeById", {slot(id), slot(4)}), LOG_OK);
-    EXPECT_EQ(call("logById", {slot(id), slot(LOG_LEVEL_INFO), slot("kept")}), LOG_OK);
-    EXPECT_EQ(call("getLoggerBufferLinesUsedById", {slot(id)}), 1);
+    ASSERT_EQ(call("setLoggerBufferSizeById", id, 4), LOG_OK);
+    EXPECT_EQ(call("logById", id, LOG_LEVEL_INFO, "kept"), LOG_OK);
+    EXPECT_EQ(call("getLoggerBufferLinesUsedById", id), 1);
 }
 
 TEST_F(PluginAllocations, ALineWhoseSlotCannotGrowIsRefused) {
     const int32_t id = createLogger(folder.path("grow.log"), LOG_OPT_NONE, 4);
-    ASSERT_EQ(call("getLoggerBufferLinesUsedById", {slot(id)}), 0);
+    ASSERT_EQ(call("getLoggerBufferLinesUsedById", id), 0);
     const std::string longLine(300, 'x');
     const std::initializer_list<intptr_t> message = {slot(id), slot(LOG_LEVEL_INFO),
                                                      slot(longLine.c_str())};
     const FailedCall refused = callFailing(host, 0, "logById", message);
     ASSERT_TRUE(refused.failed);
     EXPECT_EQ(refused.result, LOG_SYS_ERROR);
-    EXPECT_EQ(call("getLoggerBufferLinesUsedById", {slot(id)}), 0);
-    EXPECT_EQ(call("logById", message), LOG_OK);
-    EXPECT_EQ(call("getLoggerBufferLinesUsedById", {slot(id)}), 1);
+    EXPECT_EQ(call("getLoggerBufferLinesUsedById", id), 0);
+    EXPECT_EQ(call("logById", id, LOG_LEVEL_INFO, longLine), LOG_OK);
+    EXPECT_EQ(call("getLoggerBufferLinesUsedById", id), 1);
 }
 
 }  // namespace
