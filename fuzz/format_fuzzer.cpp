@@ -1,6 +1,6 @@
 // libFuzzer target for the script message formatter, built by the fuzz preset. By hand:
 //   clang++ -std=c++17 -fsanitize=fuzzer,address,undefined -Isrc fuzz/format_fuzzer.cpp \
-//       src/registry/message_format.cpp src/registry/format_*.cpp
+//       src/format/*.cpp
 //
 // Input: one byte choosing the area size, one byte for the slot count (up to 7, as many as the
 // engine passes), per slot a kind byte and its value bytes, then the format text up to a NUL,
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "registry/message_format.h"
+#include "format/message_format.h"
 
 namespace {
 
@@ -76,10 +76,10 @@ void limitToPassedSlots(std::vector<char>& format) {
     }
 }
 
-std::size_t callFormatter(char* area, std::size_t areaSize, const char* format, ...) {
+std::size_t callFormatter(char* area, std::size_t areaSize, const char* pattern, ...) {
     std::va_list slots;
-    va_start(slots, format);
-    const std::size_t length = quillet::formatScriptMessage(area, areaSize, format, slots);
+    va_start(slots, pattern);
+    const std::size_t length = quillet::format::formatScriptMessage(area, areaSize, pattern, slots);
     va_end(slots);
     return length;
 }

@@ -1,4 +1,4 @@
-#include "registry/message_format.h"
+#include "format/message_format.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,9 @@ constexpr char kGuard = '\x5a';
 
 // Formats into an area of `areaSize` bytes with guard bytes after it, and checks what every
 // call owes its caller: the guards untouched, the text terminated, its length returned.
-std::string formatChecked(std::size_t areaSize, const char* format, std::va_list slots) {
+std::string formatChecked(std::size_t areaSize, const char* pattern, std::va_list slots) {
     std::vector<char> area(areaSize + kGuardBytes, kGuard);
-    const std::size_t length = formatScriptMessage(area.data(), areaSize, format, slots);
+    const std::size_t length = format::formatScriptMessage(area.data(), areaSize, pattern, slots);
     std::size_t damaged = 0;
     for (std::size_t i = areaSize; i < area.size(); ++i) damaged += area[i] != kGuard;
     EXPECT_EQ(damaged, 0u) << "guard bytes overwritten";
@@ -42,27 +42,27 @@ std::string formatChecked(std::size_t areaSize, const char* format, std::va_list
 }
 
 // Extra arguments must be intptr_t, as the engine passes them.
-std::string fmt(const char* format, ...) {
+std::string fmt(const char* pattern, ...) {
     std::va_list slots;
-    va_start(slots, format);
-    std::string text = formatChecked(kMessageAreaSize, format, slots);
+    va_start(slots, pattern);
+    std::string text = formatChecked(kMessageAreaSize, pattern, slots);
     va_end(slots);
     return text;
 }
 
-std::string fmtIn(std::size_t areaSize, const char* format, ...) {
+std::string fmtIn(std::size_t areaSize, const char* pattern, ...) {
     std::va_list slots;
-    va_start(slots, format);
-    std::string text = formatChecked(areaSize, format, slots);
+    va_start(slots, pattern);
+    std::string text = formatChecked(areaSize, pattern, slots);
     va_end(slots);
     return text;
 }
 
 // Without the checks, for timing.
-std::size_t formatRaw(char* area, std::size_t areaSize, const char* format, ...) {
+std::size_t formatRaw(char* area, std::size_t areaSize, const char* pattern, ...) {
     std::va_list slots;
-    va_start(slots, format);
-    const std::size_t length = formatScriptMessage(area, areaSize, format, slots);
+    va_start(slots, pattern);
+    const std::size_t length = format::formatScriptMessage(area, areaSize, pattern, slots);
     va_end(slots);
     return length;
 }

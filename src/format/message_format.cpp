@@ -1,33 +1,18 @@
-#include "registry/message_format.h"
+#include "format/message_format.h"
 
 #include <cstdint>
 
-#include "registry/format_area.h"
-#include "registry/format_directive.h"
-#include "registry/format_values.h"
+#include "format/directive.h"
+#include "format/output.h"
+#include "format/values.h"
 
-namespace quillet {
+namespace quillet::format {
 
-// The walk's pieces. Named one by one: the format parameter hides the namespace in the walk.
-using format::Area;
-using format::Directive;
-using format::isFloatConversion;
-using format::low32;
-using format::parseDirective;
-using format::printsASlot;
-using format::putFloat;
-using format::putInteger;
-using format::putPlainDecimal;
-using format::putPlainString;
-using format::putPointer;
-using format::putString;
-using format::putText;
-
-std::size_t formatScriptMessage(char* area, std::size_t areaSize, const char* format,
+std::size_t formatScriptMessage(char* area, std::size_t areaSize, const char* pattern,
                                 std::va_list slots) {
     if (areaSize == 0) return 0;
     Area out(area, areaSize - 1);
-    const char* f = format ? format : "";
+    const char* f = pattern ? pattern : "";
 
     for (;;) {
         f = out.putLiteral(f);
@@ -113,4 +98,4 @@ std::size_t formatScriptMessage(char* area, std::size_t areaSize, const char* fo
     return out.finish();
 }
 
-}  // namespace quillet
+}  // namespace quillet::format

@@ -1,4 +1,4 @@
-#include "registry/format_values.h"
+#include "format/values.h"
 
 namespace quillet::format {
 namespace {

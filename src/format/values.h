@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "registry/format_area.h"
-#include "registry/format_directive.h"
+#include "format/directive.h"
+#include "format/output.h"
 
 namespace quillet::format {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "registry/format_values.h"
+#include "format/values.h"
 
 namespace quillet::format {
 namespace {
