@@ -1,4 +1,4 @@
-// The message formatter's output area.
+// Where the message formatter writes: the caller's text area, filled up to its capacity.
 #pragma once
 
 #include <cstddef>
@@ -6,10 +6,10 @@
 
 namespace quillet::format {
 
-// The output: every write is cut at the capacity, so callers never check the room first.
-class Area {
+// Every write is cut at the capacity, so callers never check the room first.
+class Output {
   public:
-    Area(char* out, std::size_t capacity) : out_(out), capacity_(capacity) {}
+    Output(char* out, std::size_t capacity) : out_(out), capacity_(capacity) {}
 
     std::size_t room() const { return capacity_ - length_; }
     bool full() const { return length_ == capacity_; }

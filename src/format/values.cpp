@@ -19,8 +19,8 @@ std::size_t writeDigits(char* end, Unsigned value, unsigned base, bool upper) {
 
 // Lays out prefix (sign or 0x), precision zeros and digits as the C library does: precision
 // zeros first, the '0' flag only without a precision.
-void putNumber(Area& area, const Directive& directive, const char* prefix, std::size_t prefixLength,
-               const char* digits, std::size_t digitCount) {
+void putNumber(Output& out, const Directive& directive, const char* prefix,
+               std::size_t prefixLength, const char* digits, std::size_t digitCount) {
     std::size_t zeros = directive.hasPrecision && directive.precision > digitCount
                             ? directive.precision - digitCount
                             : 0;
@@ -29,77 +29,64 @@ void putNumber(Area& area, const Directive& directive, const char* prefix, std::
         zeros += pad;
         pad = 0;
     }
-    if (!directive.left) area.fill(' ', pad);
-    area.put(prefix, prefixLength);
-    area.fill('0', zeros);
-    area.put(digits, digitCount);
-    if (directive.left) area.fill(' ', pad);
+    if (!directive.left) out.fill(' ', pad);
+    out.put(prefix, prefixLength);
+    out.fill('0', zeros);
+    out.put(digits, digitCount);
+    if (directive.left) out.fill(' ', pad);
 }
 
 }  // namespace
 
-void putText(Area& area, const Directive& directive, const char* text, std::size_t n) {
+void putText(Output& out, const Directive& directive, const char* text, std::size_t n) {
     const std::size_t pad = padFor(directive, n);
-    if (!directive.left) area.fill(' ', pad);
-    area.put(text, n);
-    if (directive.left) area.fill(' ', pad);
+    if (!directive.left) out.fill(' ', pad);
+    out.put(text, n);
+    if (directive.left) out.fill(' ', pad);
 }
 
-void putInteger(Area& area, const Directive& directive, char conversion, std::uint32_t bits) {
+void putInteger(Output& out, const Directive& directive, const Conversion& conversion,
+                std::uint32_t bits) {
     char buffer[16];
     char* const end = buffer + sizeof buffer;
     char prefix[2];
     std::size_t prefixLength = 0;
     std::uint32_t magnitude = bits;
-    unsigned base = 10;
 
-    switch (conversion) {
-        case 'd':
-        case 'i':
-            if (static_cast<std::int32_t>(bits) < 0) {
-                magnitude = 0u - bits;
-                prefix[prefixLength++] = '-';
-            } else if (directive.plus) {
-                prefix[prefixLength++] = '+';
-            } else if (directive.space) {
-                prefix[prefixLength++] = ' ';
-            }
-            break;
-        case 'o':
-            base = 8;
-            break;
-        case 'x':
-        case 'X':
-            base = 16;
-            if (directive.alt && bits != 0) {
-                prefix[prefixLength++] = '0';
-                prefix[prefixLength++] = conversion;
-            }
-            break;
-        default:
-            break;
+    if (conversion.flags & kSigned) {
+        if (static_cast<std::int32_t>(bits) < 0) {
+            magnitude = 0u - bits;
+            prefix[prefixLength++] = '-';
+        } else if (directive.plus) {
+            prefix[prefixLength++] = '+';
+        } else if (directive.space) {
+            prefix[prefixLength++] = ' ';
+        }
+    }
+    if ((conversion.flags & kAltPrefix) && directive.alt && bits != 0) {
+        prefix[prefixLength++] = '0';
+        prefix[prefixLength++] = conversion.letter;
     }
 
     // An explicit zero precision prints no digits for zero.
-    std::size_t count = directive.hasPrecision && directive.precision == 0 && magnitude == 0
-                            ? 0
-                            : writeDigits(end, magnitude, base, conversion == 'X');
+    std::size_t count =
+        directive.hasPrecision && directive.precision == 0 && magnitude == 0
+            ? 0
+            : writeDigits(end, magnitude, conversion.base, (conversion.flags & kUpper) != 0);
     char* first = end - count;
-    if (conversion == 'o' && directive.alt) {
-        // '#' guarantees a leading zero, unless precision zeros already provide one.
-        const bool zerosAhead = directive.hasPrecision && directive.precision > count;
-        if (!zerosAhead && (count == 0 || *first != '0')) {
-            *--first = '0';
-            ++count;
-        }
+    // '#' guarantees a leading zero; precision zeros in front of it change nothing, as they
+    // count towards the same precision.
+    if ((conversion.flags & kAltZero) && directive.alt && (count == 0 || *first != '0')) {
+        *--first = '0';
+        ++count;
     }
-    putNumber(area, directive, prefix, prefixLength, first, count);
+    putNumber(out, directive, prefix, prefixLength, first, count);
 }
 
-void putPointer(Area& area, const Directive& directive, std::intptr_t slot) {
+void putPointer(Output& out, const Directive& directive, std::intptr_t slot) {
     const auto address = static_cast<std::uintptr_t>(slot);
     if (address == 0) {
-        putText(area, directive, "(nil)", 5);
+        putText(out, directive, "(nil)", 5);
         return;
     }
     char buffer[2 * sizeof(std::uintptr_t) + 1];
@@ -114,25 +101,25 @@ void putPointer(Area& area, const Directive& directive, std::intptr_t slot) {
     }
     prefix[prefixLength++] = '0';
     prefix[prefixLength++] = 'x';
-    putNumber(area, directive, prefix, prefixLength, end - count, count);
+    putNumber(out, directive, prefix, prefixLength, end - count, count);
 }
 
-void putString(Area& area, const Directive& directive, std::intptr_t slot) {
+void putString(Output& out, const Directive& directive, std::intptr_t slot) {
     const auto address = static_cast<std::uintptr_t>(slot);
     if (address == 0) {
-        putText(area, directive, "(null)", 6);
+        putText(out, directive, "(null)", 6);
         return;
     }
     if (isNumberNotString(address)) {
-        putText(area, directive, "(undefined)", 11);
+        putText(out, directive, "(undefined)", 11);
         return;
     }
     const char* text = reinterpret_cast<const char*>(address);
     // Read no further than the precision allows, nor beyond what can still show: the room,
     // or the width when it decides the padding.
-    std::size_t limit = directive.width > area.room() ? directive.width : area.room();
+    std::size_t limit = directive.width > out.room() ? directive.width : out.room();
     if (directive.hasPrecision && directive.precision < limit) limit = directive.precision;
-    putText(area, directive, text, strnlen(text, limit));
+    putText(out, directive, text, strnlen(text, limit));
 }
 
 }  // namespace quillet::format

@@ -1,11 +1,12 @@
-// Formatting one value of a script's message into the area: texts, integers, pointers and
-// floats, with the fast paths for a bare %d and %s.
+// Formatting one value of a script's message: texts, integers, pointers and floats, with the
+// fast paths for a bare %d and %s.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "format/conversions.h"
 #include "format/directive.h"
 #include "format/output.h"
 
@@ -44,40 +45,42 @@ std::size_t writeDigitsIn(char* end, Unsigned value, const char* digits) {
 }
 
 // Text conversions pad with spaces only; the '0' flag means nothing for them.
-void putText(Area& area, const Directive& directive, const char* text, std::size_t n);
+void putText(Output& out, const Directive& directive, const char* text, std::size_t n);
 
-// %d, %i, %u, %o, %x and %X of the slot's low 32 bits.
-void putInteger(Area& area, const Directive& directive, char conversion, std::uint32_t bits);
+// An integer conversion (%d, %x...) of the slot's low 32 bits.
+void putInteger(Output& out, const Directive& directive, const Conversion& conversion,
+                std::uint32_t bits);
 
 // As glibc prints pointers: the full slot in hex after "0x", flags applied as to a number;
 // null as "(nil)", always whole.
-void putPointer(Area& area, const Directive& directive, std::intptr_t slot);
+void putPointer(Output& out, const Directive& directive, std::intptr_t slot);
 
 // Markers for pointers that must not be read are printed whole, whatever the precision: a cut
 // "(nu" would look like part of a string.
-void putString(Area& area, const Directive& directive, std::intptr_t slot);
+void putString(Output& out, const Directive& directive, std::intptr_t slot);
 
-// The float conversions of the slot's low 32 bits, read as a float (format_float.cpp).
-void putFloat(Area& area, const Directive& directive, char conversion, std::uint32_t bits);
+// A float conversion (%f, %e...) of the slot's low 32 bits, read as a float (floats.cpp).
+void putFloat(Output& out, const Directive& directive, const Conversion& conversion,
+              std::uint32_t bits);
 
 // A bare %d: sign and digits, with nothing to lay out around them.
-inline void putPlainDecimal(Area& area, std::uint32_t bits) {
+inline void putPlainDecimal(Output& out, std::uint32_t bits) {
     char buffer[16];
     char* const end = buffer + sizeof buffer;
     const bool negative = static_cast<std::int32_t>(bits) < 0;
     std::size_t count = writeDigitsIn<10>(end, negative ? 0u - bits : bits, "0123456789");
     if (negative) *(end - ++count) = '-';
-    area.put(end - count, count);
+    out.put(end - count, count);
 }
 
 // A bare %s: the text as far as it fits, unless the pointer gets one of putString's markers.
-inline void putPlainString(Area& area, std::intptr_t slot) {
+inline void putPlainString(Output& out, std::intptr_t slot) {
     if (isNumberNotString(static_cast<std::uintptr_t>(slot))) {
-        putString(area, Directive{}, slot);
+        putString(out, Directive{}, slot);
         return;
     }
     const char* text = reinterpret_cast<const char*>(slot);
-    area.put(text, strnlen(text, area.room()));
+    out.put(text, strnlen(text, out.room()));
 }
 
 }  // namespace quillet::format
