@@ -110,16 +110,16 @@ void putString(Output& out, const Directive& directive, std::intptr_t slot) {
         putText(out, directive, "(null)", 6);
         return;
     }
-    if (isNumberNotString(address)) {
-        putText(out, directive, "(undefined)", 11);
-        return;
-    }
-    const char* text = reinterpret_cast<const char*>(address);
     // Read no further than the precision allows, nor beyond what can still show: the room,
     // or the width when it decides the padding.
     std::size_t limit = directive.width > out.room() ? directive.width : out.room();
     if (directive.hasPrecision && directive.precision < limit) limit = directive.precision;
-    putText(out, directive, text, strnlen(text, limit));
+    const std::size_t length = measureText(address, limit);
+    if (length == kNotReadable) {
+        putText(out, directive, "(undefined)", 11);
+        return;
+    }
+    putText(out, directive, reinterpret_cast<const char*>(address), length);
 }
 
 }  // namespace quillet::format

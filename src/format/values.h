@@ -4,25 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "format/conversions.h"
 #include "format/directive.h"
 #include "format/output.h"
+#include "format/readable_text.h"
 
 namespace quillet::format {
-
-// Strings passed as a pointer below this are ints that a script passed where a string was
-// meant; no string lives in the first 64 KiB of an address space.
-constexpr std::uintptr_t kLowestStringAddress = 65536;
-// Nor above this: a negative int arrives sign-extended, and no string lives in the system's
-// upper half of a 64-bit address space, nor in the last 64 KiB of a 32-bit one.
-constexpr std::uintptr_t kHighestStringAddress =
-    sizeof(std::uintptr_t) == 8 ? UINTPTR_MAX >> 1 : UINTPTR_MAX - 65536;
-
-constexpr bool isNumberNotString(std::uintptr_t address) {
-    return address < kLowestStringAddress || address > kHighestStringAddress;
-}
 
 inline std::uint32_t low32(std::intptr_t slot) {
     return static_cast<std::uint32_t>(static_cast<std::uintptr_t>(slot));
@@ -55,8 +43,9 @@ void putInteger(Output& out, const Directive& directive, const Conversion& conve
 // null as "(nil)", always whole.
 void putPointer(Output& out, const Directive& directive, std::intptr_t slot);
 
-// Markers for pointers that must not be read are printed whole, whatever the precision: a cut
-// "(nu" would look like part of a string.
+// The text the slot points to, as far as it can be read (readable_text.h). A null slot prints
+// "(null)", one that points at nothing readable "(undefined)": these markers are printed
+// whole, whatever the precision, as a cut "(nu" would look like part of a text.
 void putString(Output& out, const Directive& directive, std::intptr_t slot);
 
 // A float conversion (%f, %e...) of the slot's low 32 bits, read as a float (floats.cpp).
@@ -73,14 +62,15 @@ inline void putPlainDecimal(Output& out, std::uint32_t bits) {
     out.put(end - count, count);
 }
 
-// A bare %s: the text as far as it fits, unless the pointer gets one of putString's markers.
+// A bare %s: the text as far as it fits, or putString's marker.
 inline void putPlainString(Output& out, std::intptr_t slot) {
-    if (isNumberNotString(static_cast<std::uintptr_t>(slot))) {
+    const auto address = static_cast<std::uintptr_t>(slot);
+    const std::size_t length = measureText(address, out.room());
+    if (length == kNotReadable) {
         putString(out, Directive{}, slot);
         return;
     }
-    const char* text = reinterpret_cast<const char*>(slot);
-    out.put(text, strnlen(text, out.room()));
+    out.put(reinterpret_cast<const char*>(address), length);
 }
 
 }  // namespace quillet::format
