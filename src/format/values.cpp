@@ -110,9 +110,10 @@ void putString(Output& out, const Directive& directive, std::intptr_t slot) {
         putText(out, directive, "(null)", 6);
         return;
     }
-    // Read no further than the precision allows, nor beyond what can still show: the room,
-    // or the width when it decides the padding.
-    std::size_t limit = directive.width > out.room() ? directive.width : out.room();
+    // Read no further than the precision allows, nor beyond what can still show: the room
+    // (and one byte more, for the output to see whether it cuts a character), or the width
+    // when it decides the padding.
+    std::size_t limit = directive.width > out.room() ? directive.width : out.room() + 1;
     if (directive.hasPrecision && directive.precision < limit) limit = directive.precision;
     const std::size_t length = measureText(address, limit);
     if (length == kNotReadable) {

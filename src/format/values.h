@@ -62,10 +62,11 @@ inline void putPlainDecimal(Output& out, std::uint32_t bits) {
     out.put(end - count, count);
 }
 
-// A bare %s: the text as far as it fits, or putString's marker.
+// A bare %s: the text as far as it fits (and one byte more, for the output to see whether it
+// cuts a character), or putString's marker.
 inline void putPlainString(Output& out, std::intptr_t slot) {
     const auto address = static_cast<std::uintptr_t>(slot);
-    const std::size_t length = measureText(address, out.room());
+    const std::size_t length = measureText(address, out.room() + 1);
     if (length == kNotReadable) {
         putString(out, Directive{}, slot);
         return;
