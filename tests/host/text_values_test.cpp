@@ -56,24 +56,18 @@ constexpr unsigned long kPageNoAccess = 0x01;
 constexpr unsigned long kPageReadWrite = 0x04;
 #endif
 
-// Three pages side by side, two readable and the last not (PROT_NONE, PAGE_NOACCESS), and the
-// address of a page that is not mapped at all (given back to the system).
+// Three pages side by side, two readable and the last not (PROT_NONE, PAGE_NOACCESS).
 class Pages {
   public:
     Pages() {
 #ifdef _WIN32
         void* all = VirtualAlloc(nullptr, 3 * kPage, kMemReserve | kMemCommit, kPageReadWrite);
-        void* gone = VirtualAlloc(nullptr, kPage, kMemReserve | kMemCommit, kPageReadWrite);
-        VirtualFree(gone, 0, kMemRelease);
 #else
         void* all =
             mmap(nullptr, 3 * kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (all == MAP_FAILED) all = nullptr;
-        void* gone = mmap(nullptr, kPage, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        munmap(gone, kPage);
 #endif
         base_ = static_cast<char*>(all);
-        unmapped_ = reinterpret_cast<uintptr_t>(gone);
         if (base_) forbid(base_ + 2 * kPage);
     }
     ~Pages() {
@@ -112,14 +106,23 @@ class Pages {
     uintptr_t noAccess() const {
         return reinterpret_cast<uintptr_t>(base_ + 2 * kPage);
     }
-    uintptr_t unmapped() const {
-        return unmapped_;
-    }
 
   private:
     char* base_ = nullptr;
-    uintptr_t unmapped_ = 0;
 };
+
+// Where a page was mapped and has just been given back to the system. Made right before it
+// is used: any mapping made later may take its place.
+uintptr_t unmappedPage() {
+#ifdef _WIN32
+    void* page = VirtualAlloc(nullptr, kPage, kMemReserve | kMemCommit, kPageReadWrite);
+    VirtualFree(page, 0, kMemRelease);
+#else
+    void* page = mmap(nullptr, kPage, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    munmap(page, kPage);
+#endif
+    return reinterpret_cast<uintptr_t>(page);
+}
 
 // Whether the system lets this process read the byte at `address`, found out independently of
 // the plugin: from /proc/self/maps on Linux, from VirtualQuery on Windows.
@@ -243,17 +246,23 @@ TEST_F(TextValues, NumbersPassedForTextsPrintUndefinedUnlessTheyPointAtReadableM
 }
 
 TEST_F(TextValues, AddressesOfPagesThatCannotBeReadPrintUndefined) {
-    ASSERT_FALSE(systemLetsRead(pages.noAccess()));
-    ASSERT_FALSE(systemLetsRead(pages.unmapped()));
-    for (uintptr_t address : {pages.noAccess(), pages.noAccess() + 1000, pages.unmapped()}) {
+    std::vector<uintptr_t> addresses = {pages.noAccess(), pages.noAccess() + 1000};
+    if (kWidePointers) {
+        // At 128 TiB, where no process maps anything unless it asks for such addresses: never
+        // mapped, yet not ruled out.
+        addresses.push_back(static_cast<uintptr_t>(uint64_t{1} << 47));
+    }
+    std::vector<std::string> expected;
+    for (uintptr_t address : addresses) {
         log("%s", static_cast<intptr_t>(address));
         log("[%-13s]", static_cast<intptr_t>(address));
         log("[%.2s]", static_cast<intptr_t>(address));
-    }
-    std::vector<std::string> expected;
-    for (int i = 0; i < 3; ++i) {
         expected.insert(expected.end(), {"(undefined)", "[(undefined)  ]", "[(undefined)]"});
     }
+    const uintptr_t unmapped = unmappedPage();
+    ASSERT_FALSE(systemLetsRead(unmapped));
+    log("%s", static_cast<intptr_t>(unmapped));
+    expected.push_back("(undefined)");
     EXPECT_EQ(logged(), expected);
 }
 
@@ -310,7 +319,11 @@ TEST_F(TextValues, APageThatBecameUnreadableIsAskedAboutAgainAfterAWhile) {
 }
 
 TEST_F(TextValues, AMissingArgumentIsReadByTheSameRule) {
-#ifndef _WIN32
+#if defined(__SANITIZE_ADDRESS__)
+    // A register the sanitizer left behind may point into its shadow memory, which the
+    // system lets us read but the sanitizer does not.
+    GTEST_SKIP() << "under AddressSanitizer";
+#elif !defined(_WIN32)
     // What a missing argument reads is undefined, and valgrind says so.
     const char* preload = std::getenv("LD_PRELOAD");
     if (preload && std::strstr(preload, "vgpreload")) GTEST_SKIP() << "under valgrind";
