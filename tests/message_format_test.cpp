@@ -369,14 +369,21 @@ TEST(MessageFormatTest, StringSlotsThatAreNoPointersAreNeverRead) {
 }
 
 #ifdef __unix__
+const std::size_t kPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+
+// `count` pages that can be read and written, or nullptr.
+char* mapPages(std::size_t count) {
+    void* mapping =
+        mmap(nullptr, count * kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return mapping == MAP_FAILED ? nullptr : static_cast<char*>(mapping);
+}
+
 TEST(MessageFormatTest, PrecisionBoundsHowFarAStringIsRead) {
     // Unterminated text ending right before an inaccessible page: reading one byte too far
     // faults.
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    void* mapping =
-        mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(mapping, MAP_FAILED);
-    char* const pages = static_cast<char*>(mapping);
+    const std::size_t page = kPage;
+    char* const pages = mapPages(2);
+    ASSERT_NE(pages, nullptr);
     ASSERT_EQ(mprotect(pages + page, page, PROT_NONE), 0);
     char* const text = pages + page - 3;
     std::memcpy(text, "abc", 3);
@@ -384,7 +391,7 @@ TEST(MessageFormatTest, PrecisionBoundsHowFarAStringIsRead) {
     EXPECT_EQ(fmt("%.3s|", slot(text)), "abc|");
     EXPECT_EQ(fmt("%.2s|", slot(text)), "ab|");
     EXPECT_EQ(fmt("%-6.3s|", slot(text)), "abc   |");
-    munmap(mapping, 2 * page);
+    munmap(pages, 2 * page);
 }
 #endif
 
@@ -393,11 +400,9 @@ TEST(MessageFormatTest, PrecisionBoundsHowFarAStringIsRead) {
 // must be right on its own: a read-write and a read-only page, a page without access, a hole
 // where a page was, and the kernel's last page.
 TEST(PageProbeTest, EachQuestionTellsReadablePagesFromTheRest) {
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    void* mapping =
-        mmap(nullptr, 4 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(mapping, MAP_FAILED);
-    char* const pages = static_cast<char*>(mapping);
+    const std::size_t page = kPage;
+    char* const pages = mapPages(4);
+    ASSERT_NE(pages, nullptr);
     ASSERT_EQ(mprotect(pages + page, page, PROT_READ), 0);
     ASSERT_EQ(mprotect(pages + 2 * page, page, PROT_NONE), 0);
     ASSERT_EQ(munmap(pages + 3 * page, page), 0);
@@ -418,7 +423,7 @@ TEST(PageProbeTest, EachQuestionTellsReadablePagesFromTheRest) {
     }
     EXPECT_TRUE(format::systemSaysReadable(at(1)));
     EXPECT_FALSE(format::systemSaysReadable(at(2)));
-    munmap(mapping, 3 * page);
+    munmap(pages, 3 * page);
 }
 #endif
 

@@ -13,16 +13,9 @@
 #include "plugin_fixture.h"
 
 #ifdef _WIN32
-// The Windows memory manager's calls these tests make, and what VirtualQuery fills in.
-struct RegionInfo {
-    void* base;
-    void* allocationBase;
-    unsigned long allocationProtection;
-    std::size_t size;
-    unsigned long state;
-    unsigned long protection;
-    unsigned long type;
-};
+#include "format/windows_memory.h"
+
+// The other calls of the Windows memory manager these tests make.
 extern "C" {
 __declspec(dllimport) void* __stdcall VirtualAlloc(void* address, std::size_t bytes,
                                                    unsigned long allocation,
@@ -32,8 +25,6 @@ __declspec(dllimport) int __stdcall VirtualFree(void* address, std::size_t bytes
 __declspec(dllimport) int __stdcall VirtualProtect(void* address, std::size_t bytes,
                                                    unsigned long protection,
                                                    unsigned long* previous);
-__declspec(dllimport) std::size_t
-    __stdcall VirtualQuery(const void* address, RegionInfo* info, std::size_t bytes);
 }
 #else
 #include <sys/mman.h>
@@ -49,10 +40,10 @@ constexpr std::size_t kPage = 4096;
 constexpr int32_t kOk = 0;
 
 #ifdef _WIN32
-constexpr unsigned long kMemCommit = 0x1000;
+using format::kMemCommit;
+using format::kPageNoAccess;
 constexpr unsigned long kMemReserve = 0x2000;
 constexpr unsigned long kMemRelease = 0x8000;
-constexpr unsigned long kPageNoAccess = 0x01;
 constexpr unsigned long kPageReadWrite = 0x04;
 #endif
 
@@ -124,17 +115,13 @@ uintptr_t unmappedPage() {
     return reinterpret_cast<uintptr_t>(page);
 }
 
-// Whether the system lets this process read the byte at `address`, found out independently of
-// the plugin: from /proc/self/maps on Linux, from VirtualQuery on Windows.
+// Whether the system lets this process read the byte at `address`, asked apart from the
+// plugin: in /proc/self/maps on Linux, of VirtualQuery on Windows.
 bool systemLetsRead(uintptr_t address) {
 #ifdef _WIN32
-    RegionInfo info{};
-    if (VirtualQuery(reinterpret_cast<const void*>(address), &info, sizeof info) == 0) {
-        return false;
-    }
-    const unsigned long readAccess = 0x02 | 0x04 | 0x08 | 0x20 | 0x40 | 0x80;
-    return info.state == kMemCommit && (info.protection & readAccess) != 0 &&
-           (info.protection & 0x101) == 0;
+    format::MemoryRegion region{};
+    return VirtualQuery(reinterpret_cast<const void*>(address), &region, sizeof region) != 0 &&
+           format::isReadable(region);
 #else
     std::ifstream maps("/proc/self/maps");
     std::string line;
