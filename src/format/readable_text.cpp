@@ -1,6 +1,7 @@
 #include "format/readable_text.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace quillet::format {
 namespace detail {
@@ -41,13 +42,21 @@ bool textsMayLieLow() {
 
 bool pageReadable(std::uintptr_t page) {
     const std::uint32_t now = ++knownPages.lookups;
-    KnownPage& known = knownPages.pages[(page / kPageBytes) % detail::kKnownPages];
-    if (known.page == page && now - known.askedAt < kTrustedLookups) return true;
+    KnownPage* const set = detail::knownSet(page);
+    for (int entry = 0; entry < 2; ++entry) {
+        if (set[entry].page == page && now - set[entry].askedAt < kTrustedLookups) {
+            if (entry == 1) std::swap(set[0], set[1]);
+            return true;
+        }
+    }
     if (!systemSaysReadable(page)) {
-        if (known.page == page) known.page = 0;
+        for (int entry = 0; entry < 2; ++entry) {
+            if (set[entry].page == page) set[entry].page = 0;
+        }
         return false;
     }
-    known = {page, now};
+    if (set[0].page != page) set[1] = set[0];
+    set[0] = {page, now};
     return true;
 }
 

@@ -27,23 +27,30 @@ constexpr std::uintptr_t kLowestText = 65536;
 constexpr std::uintptr_t kHighestText =
     sizeof(std::uintptr_t) == 8 ? UINTPTR_MAX >> 1 : UINTPTR_MAX - 65536;
 
-// The pages found readable, by page number. A game's texts lie in few pages; a page that
-// shares its entry with another is asked about again when it comes back. Page 0 marks an
-// empty entry: it lies below kLowestText, so it is never looked up.
-constexpr std::size_t kKnownPages = 128;
+// The pages found readable, in sets of two by page number, the one used last first. A game's
+// texts lie in few pages; a third page of a set pushes out the one used longer ago, which is
+// asked about again when it comes back. Page 0 marks an empty entry: it lies below
+// kLowestText, so it is never looked up.
+constexpr std::size_t kKnownPageSets = 128;
 struct KnownPage {
     std::uintptr_t page;
     std::uint32_t askedAt;
 };
 struct KnownPages {
-    KnownPage pages[kKnownPages];
+    KnownPage pages[2 * kKnownPageSets];
     std::uint32_t lookups;
 };
 // Zero-initialised, so loading the library runs no constructor. Here rather than hidden in
 // readable_text.cpp so that a text on a known page costs no call beyond strnlen.
 extern KnownPages knownPages;
 
-// What measureText does when the page is not known, or the text goes on past its end.
+// The set of two entries `page` belongs to.
+inline KnownPage* knownSet(std::uintptr_t page) {
+    return &knownPages.pages[2 * ((page / kPageBytes) % kKnownPageSets)];
+}
+
+// What measureText does when the page is not the first of its set, or the text goes on past
+// its end.
 std::size_t measureTextFurther(std::uintptr_t address, std::size_t limit, std::size_t measured);
 
 }  // namespace detail
@@ -60,7 +67,7 @@ inline std::size_t measureText(std::uintptr_t address, std::size_t limit) {
     using namespace detail;
     if (address - kLowestText > kHighestText - kLowestText) return kNotReadable;
     const std::uintptr_t page = address & ~(kPageBytes - 1);
-    const KnownPage& known = knownPages.pages[(page / kPageBytes) % kKnownPages];
+    const KnownPage& known = *knownSet(page);
     if (known.page != page || knownPages.lookups + 1 - known.askedAt >= kTrustedLookups) {
         return measureTextFurther(address, limit, 0);
     }
