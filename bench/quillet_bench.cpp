@@ -8,6 +8,7 @@
 //                                               is N calls without the start-up)
 //   quillet_bench --list                        the case names, one a line
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -145,11 +146,39 @@ constexpr MessageFunction kLogById{"logById", MessageFunction::Addressing::Id, f
 constexpr MessageFunction kLogByName{"logByName", MessageFunction::Addressing::Name, false};
 constexpr MessageFunction kLogAll{"logAll", MessageFunction::Addressing::None, true};
 
-// function(..., LOG_LEVEL_WARN, "score %d of %s", i, "bob") over `loggers` loggers.
+// What a case logs: "score %d of %s" with a score and "bob", as most cases do, or a format
+// whose one %s is given `text`: a real text, or a value a script passed by mistake.
+struct Message {
+    const char* format;
+    intptr_t text;
+    bool scored;
+};
+Message scoreOfBob() {
+    return {kFormat, slot(kName), true};
+}
+Message oneText(intptr_t text) {
+    return {"entered %s", text, false};
+}
+
+// A page that cannot be read, for as long as the program runs: where a 64-bit host keeps its
+// texts below 4 GiB, and on 32-bit hosts, every int a script passes to %s is asked about so.
+intptr_t unreadablePage() {
+    static void* const page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) {
+        std::perror("quillet_bench: mmap");
+        std::exit(1);
+    }
+    return reinterpret_cast<intptr_t>(page);
+}
+
+// function(..., LOG_LEVEL_WARN, message) over `loggers` loggers.
 class QuilletMessage : public QuilletLoggers {
   public:
-    QuilletMessage(MessageFunction function, int loggers, int32_t options, int32_t bufferLines)
-        : QuilletLoggers(loggers, options, bufferLines), log_(scriptFunction(function.name)) {
+    QuilletMessage(MessageFunction function, int loggers, int32_t options, int32_t bufferLines,
+                   Message message = scoreOfBob())
+        : QuilletLoggers(loggers, options, bufferLines),
+          log_(scriptFunction(function.name)),
+          message_(message) {
         using Addressing = MessageFunction::Addressing;
         if (function.addressing == Addressing::None) {
             first_ = 1;
@@ -161,13 +190,19 @@ class QuilletMessage : public QuilletLoggers {
     // How many lines one call stores: one in each logger it reaches.
     uint64_t linesPerCall() const { return linesPerCall_; }
     void log(uint64_t i) {
-        const intptr_t args[] = {logger_, slot(quillet::LOG_LEVEL_WARN), slot(kFormat),
-                                 slot(score(i)), slot(kName)};
-        benchmark::DoNotOptimize(log_.call(args + first_, std::size(args) - first_).raw);
+        intptr_t args[] = {logger_, slot(quillet::LOG_LEVEL_WARN), slot(message_.format),
+                           slot(score(i)), message_.text};
+        std::size_t count = std::size(args) - first_;
+        if (!message_.scored) {
+            args[3] = message_.text;
+            --count;
+        }
+        benchmark::DoNotOptimize(log_.call(args + first_, count).raw);
     }
 
   private:
     ScriptFunction log_;
+    Message message_;
     intptr_t logger_ = 0;
     // Where the arguments start: past the logger's slot when the function names none.
     std::size_t first_ = 0;
@@ -335,6 +370,15 @@ void addCases() {
                 loggers, kDecorated, 4);
         }
     }
+    // One %s: a real text; an int where a text was meant (nothing on this 64-bit host's heap
+    // lies below 4 GiB, so it is ruled out at once); and a value that points at a page that
+    // cannot be read, which the system is asked about every time.
+    const Message text = oneText(slot("the kitchen"));
+    addCase<QuilletMessage>("quillet/text/real", kLog, 1, quillet::LOG_OPT_NONE, 4, text);
+    addCase<QuilletMessage>("quillet/text/number", kLog, 1, quillet::LOG_OPT_NONE, 4,
+                            oneText(slot(100000)));
+    addCase<QuilletMessage>("quillet/text/unreadable", kLog, 1, quillet::LOG_OPT_NONE, 4,
+                            oneText(unreadablePage()));
 }
 
 // A private folder in the temp folder, the working directory while the cases run.

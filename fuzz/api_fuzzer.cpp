@@ -12,6 +12,7 @@
 // call is the plugin host's engine-style call, so the fuzzer sees the plugin as the engine does.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -677,19 +678,6 @@ int32_t chooseNumber(FuzzedDataProvider& in, char role) {
     }
 }
 
-// As the formatter's own fuzzer: after any '%' skip what may stand inside a conversion directive.
-bool mayReadString(const std::string& format) {
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%') continue;
-        std::size_t j = i + 1;
-        while (j < format.size() && std::strchr("-+ #0123456789.*hljztLq", format[j]) != nullptr) {
-            ++j;
-        }
-        if (j < format.size() && format[j] == 's') return true;
-    }
-    return false;
-}
-
 // Every '%' may take a slot and every '*' one more: the format is cut where it could need
 // more than the call passes. Reading past the passed arguments is reading the engine's
 // registers and stack, which no plugin can tell from arguments.
@@ -703,18 +691,29 @@ std::string limitToSlots(std::string format, std::size_t slots) {
     return format;
 }
 
-intptr_t chooseExtraSlot(FuzzedDataProvider& in, Texts& texts, bool stringsRead) {
+// Two pages, the second unreadable, the first ending in "uuu..." with no NUL: its last bytes
+// are a text that runs into the unreadable page.
+const char* unreadableEdge() {
+    static char* const pages = [] {
+        const std::size_t page = 4096;
+        void* both =
+            mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        require(both != MAP_FAILED, "no pages");
+        char* first = static_cast<char*>(both);
+        std::memset(first, 'u', page);
+        require(mprotect(first + page, page, PROT_NONE) == 0, "no unreadable page");
+        return first + page;
+    }();
+    return pages;
+}
+
+intptr_t chooseExtraSlot(FuzzedDataProvider& in, Texts& texts) {
     auto number = [&](uint64_t value) {
         // A %c of a tag byte would forge a serial number.
         if ((value & 0xff) == static_cast<unsigned char>(kTag)) value ^= 1;
-        // The formatter tells a number from a string below 65536 and for a negative int, which
-        // arrives sign-extended; a larger positive int it cannot tell from a string in a low
-        // heap, so none reaches a %s here (see README).
-        const bool negative = (value >> 31) == 0x1ffffffffu;
-        if (stringsRead && !negative) value &= 0xffff;
         return static_cast<intptr_t>(value);
     };
-    switch (in.ConsumeIntegralInRange(0, 6)) {
+    switch (in.ConsumeIntegralInRange(0, 8)) {
         case 0:  // an int, sign-extended
             return number(
                 static_cast<uint64_t>(static_cast<int64_t>(in.ConsumeIntegral<int32_t>())));
@@ -728,6 +727,12 @@ intptr_t chooseExtraSlot(FuzzedDataProvider& in, Texts& texts, bool stringsRead)
             return reinterpret_cast<intptr_t>(texts.keep(clean(in.ConsumeRandomLengthString(64))));
         case 5:
             return reinterpret_cast<intptr_t>(texts.keep(std::string(3000, 's')));
+        case 6:  // inside a page that cannot be read
+            return reinterpret_cast<intptr_t>(unreadableEdge() +
+                                              in.ConsumeIntegralInRange<std::size_t>(0, 4095));
+        case 7:  // a text that runs into it
+            return reinterpret_cast<intptr_t>(unreadableEdge() -
+                                              in.ConsumeIntegralInRange<std::size_t>(1, 64));
         default:
             return reinterpret_cast<intptr_t>("100% %s %d %n");
     }
@@ -793,9 +798,8 @@ void callOne(FuzzedDataProvider& in) {
                 args.push_back(v);
                 slots.push_back(plugin_host::slot(v.text));
                 shown += (i ? ", " : "") + describe(v, role);
-                const bool stringsRead = v.text && mayReadString(v.text);
                 for (std::size_t e = 0; e < extras; ++e) {
-                    slots.push_back(chooseExtraSlot(in, texts, stringsRead));
+                    slots.push_back(chooseExtraSlot(in, texts));
                     shown += ", 0x" + [](intptr_t s) {
                         std::ostringstream hex;
                         hex << std::hex << static_cast<uint64_t>(s);

@@ -1,18 +1,27 @@
 // libFuzzer target for the script message formatter, built by the fuzz preset. By hand:
 //   clang++ -std=c++17 -fsanitize=fuzzer,address,undefined -Isrc fuzz/format_fuzzer.cpp \
-//       src/registry/message_format.cpp src/registry/format_*.cpp
+//       src/format/*.cpp
 //
 // Input: one byte choosing the area size, one byte for the slot count (up to 7, as many as the
 // engine passes), per slot a kind byte and its value bytes, then the format text up to a NUL,
 // then NUL-separated strings that string slots point to.
+//
+// Ints reach %s as a script passes them, any 32-bit value; so do addresses in a page that
+// cannot be read, and texts that end where such a page begins. This program is position
+// independent (see fuzz/CMakeLists.txt), so that its heap, stack and image lie above 4 GiB and
+// the formatter takes no 32-bit value for a text: it would otherwise read the sanitizer's own
+// shadow memory below 4 GiB, which the sanitizer reports.
+#include <sys/mman.h>
+
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "registry/message_format.h"
+#include "format/message_format.h"
 
 namespace {
 
@@ -76,10 +85,37 @@ void limitToPassedSlots(std::vector<char>& format) {
     }
 }
 
-std::size_t callFormatter(char* area, std::size_t areaSize, const char* format, ...) {
+// Two pages each, the second unreadable: the first ends in a text of "é" without a NUL
+// (`unterminated`) or with one as its last byte (`terminated`).
+struct EdgePages {
+    static constexpr std::size_t kPage = 4096;
+    char* unterminated;
+    char* terminated;
+
+    static char* map(bool nulLast) {
+        void* pages =
+            mmap(nullptr, 2 * kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED) std::abort();
+        char* const first = static_cast<char*>(pages);
+        for (std::size_t i = 0; i < kPage; i += 2) std::memcpy(first + i, "\xc3\xa9", 2);
+        if (nulLast) first[kPage - 1] = '\0';
+        if (mprotect(first + kPage, kPage, PROT_NONE) != 0) std::abort();
+        return first;
+    }
+    static const EdgePages& get() {
+        static const EdgePages pages{map(false), map(true)};
+        if (reinterpret_cast<std::uintptr_t>(&pages) >> 16 >> 16 == 0) {
+            std::fprintf(stderr, "format_fuzzer: this program lies below 4 GiB; link it -pie\n");
+            std::abort();
+        }
+        return pages;
+    }
+};
+
+std::size_t callFormatter(char* area, std::size_t areaSize, const char* pattern, ...) {
     std::va_list slots;
-    va_start(slots, format);
-    const std::size_t length = quillet::formatScriptMessage(area, areaSize, format, slots);
+    va_start(slots, pattern);
+    const std::size_t length = quillet::format::formatScriptMessage(area, areaSize, pattern, slots);
     va_end(slots);
     return length;
 }
@@ -91,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t sizeChoice = input.byte();
     const std::size_t areaSize = sizeChoice < 128 ? 1 + sizeChoice % 64 : quillet::kMessageAreaSize;
 
-    enum Kind { kSmall, kInt, kWide, kNull, kString, kKinds };
+    enum Kind { kSmall, kInt, kWide, kNull, kString, kUnreadable, kEdgeText, kKinds };
     struct Chosen {
         Kind kind;
         std::uint64_t value;
@@ -114,7 +150,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case kNull:
                 break;
             case kString:
+            case kEdgeText:
                 value = input.byte();
+                break;
+            case kUnreadable:
+                value = input.bytes(2);
                 break;
             case kKinds:
                 break;
@@ -128,8 +168,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (!input.done() && strings.size() < 8) strings.push_back(input.text());
     if (strings.empty()) strings.push_back(std::vector<char>{'a', 'b', 'c', '\0'});
 
-    // A slot that may reach %s must be a valid pointer or below 65536, the formatter's rule.
+    // A 64-bit value that may reach %s is cut to 32 bits, as a script's int is: a high one
+    // could point into the sanitizer's shadow memory.
     const bool stringsRead = mayReadString(format.data());
+    const EdgePages& edges = EdgePages::get();
     std::intptr_t slots[kPassedSlots] = {};
     for (std::size_t i = 0; i < slotCount; ++i) {
         const std::uint64_t value = chosen[i].value;
@@ -139,14 +181,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             case kInt:
                 // As the engine passes an int: sign-extended.
-                slots[i] = stringsRead
-                               ? static_cast<std::intptr_t>(value & 0xffff)
-                               : static_cast<std::intptr_t>(static_cast<std::int32_t>(value));
+                slots[i] = static_cast<std::intptr_t>(static_cast<std::int32_t>(value));
                 break;
             case kWide:
-                slots[i] = stringsRead ? static_cast<std::intptr_t>(value & 0xffff)
-                                       : static_cast<std::intptr_t>(value);
+                slots[i] = stringsRead
+                               ? static_cast<std::intptr_t>(static_cast<std::int32_t>(value))
+                               : static_cast<std::intptr_t>(value);
                 break;
+            case kUnreadable:
+                slots[i] = reinterpret_cast<std::intptr_t>(edges.unterminated + EdgePages::kPage +
+                                                           value % EdgePages::kPage);
+                break;
+            case kEdgeText: {
+                // The last 1 to 128 bytes before the unreadable page.
+                char* const page = value & 1 ? edges.terminated : edges.unterminated;
+                slots[i] = reinterpret_cast<std::intptr_t>(page + EdgePages::kPage - 1 -
+                                                           (value >> 1) % 128);
+                break;
+            }
             case kNull:
                 slots[i] = 0;
                 break;

@@ -1,4 +1,4 @@
-#include "registry/message_format.h"
+#include "format/message_format.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
+#include "engine_slots.h"
+
+#ifdef __linux__
+#include "format/page_probe.h"
+#endif
 
 namespace quillet {
 namespace {
@@ -26,9 +31,9 @@ constexpr char kGuard = '\x5a';
 
 // Formats into an area of `areaSize` bytes with guard bytes after it, and checks what every
 // call owes its caller: the guards untouched, the text terminated, its length returned.
-std::string formatChecked(std::size_t areaSize, const char* format, std::va_list slots) {
+std::string formatChecked(std::size_t areaSize, const char* pattern, std::va_list slots) {
     std::vector<char> area(areaSize + kGuardBytes, kGuard);
-    const std::size_t length = formatScriptMessage(area.data(), areaSize, format, slots);
+    const std::size_t length = format::formatScriptMessage(area.data(), areaSize, pattern, slots);
     std::size_t damaged = 0;
     for (std::size_t i = areaSize; i < area.size(); ++i) damaged += area[i] != kGuard;
     EXPECT_EQ(damaged, 0u) << "guard bytes overwritten";
@@ -42,43 +47,32 @@ std::string formatChecked(std::size_t areaSize, const char* format, std::va_list
 }
 
 // Extra arguments must be intptr_t, as the engine passes them.
-std::string fmt(const char* format, ...) {
+std::string fmt(const char* pattern, ...) {
     std::va_list slots;
-    va_start(slots, format);
-    std::string text = formatChecked(kMessageAreaSize, format, slots);
+    va_start(slots, pattern);
+    std::string text = formatChecked(kMessageAreaSize, pattern, slots);
     va_end(slots);
     return text;
 }
 
-std::string fmtIn(std::size_t areaSize, const char* format, ...) {
+std::string fmtIn(std::size_t areaSize, const char* pattern, ...) {
     std::va_list slots;
-    va_start(slots, format);
-    std::string text = formatChecked(areaSize, format, slots);
+    va_start(slots, pattern);
+    std::string text = formatChecked(areaSize, pattern, slots);
     va_end(slots);
     return text;
 }
 
 // Without the checks, for timing.
-std::size_t formatRaw(char* area, std::size_t areaSize, const char* format, ...) {
+std::size_t formatRaw(char* area, std::size_t areaSize, const char* pattern, ...) {
     std::va_list slots;
-    va_start(slots, format);
-    const std::size_t length = formatScriptMessage(area, areaSize, format, slots);
+    va_start(slots, pattern);
+    const std::size_t length = format::formatScriptMessage(area, areaSize, pattern, slots);
     va_end(slots);
     return length;
 }
 
-// The slot an engine passes for a script int, string and float.
-std::intptr_t slot(std::int32_t value) {
-    return static_cast<std::intptr_t>(value);
-}
-std::intptr_t slot(const char* text) {
-    return reinterpret_cast<std::intptr_t>(text);
-}
-std::intptr_t slot(float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return static_cast<std::intptr_t>(static_cast<std::int32_t>(bits));
-}
+using plugin_host::slot;
 
 // The engine always passes its full set of slots; a case names the ones it uses.
 using Slots = std::array<std::intptr_t, 7>;
@@ -366,14 +360,21 @@ TEST(MessageFormatTest, StringSlotsThatAreNoPointersAreNeverRead) {
 }
 
 #ifdef __unix__
+const std::size_t kPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+
+// `count` pages that can be read and written, or nullptr.
+char* mapPages(std::size_t count) {
+    void* mapping =
+        mmap(nullptr, count * kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return mapping == MAP_FAILED ? nullptr : static_cast<char*>(mapping);
+}
+
 TEST(MessageFormatTest, PrecisionBoundsHowFarAStringIsRead) {
     // Unterminated text ending right before an inaccessible page: reading one byte too far
     // faults.
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    void* mapping =
-        mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(mapping, MAP_FAILED);
-    char* const pages = static_cast<char*>(mapping);
+    const std::size_t page = kPage;
+    char* const pages = mapPages(2);
+    ASSERT_NE(pages, nullptr);
     ASSERT_EQ(mprotect(pages + page, page, PROT_NONE), 0);
     char* const text = pages + page - 3;
     std::memcpy(text, "abc", 3);
@@ -381,7 +382,39 @@ TEST(MessageFormatTest, PrecisionBoundsHowFarAStringIsRead) {
     EXPECT_EQ(fmt("%.3s|", slot(text)), "abc|");
     EXPECT_EQ(fmt("%.2s|", slot(text)), "ab|");
     EXPECT_EQ(fmt("%-6.3s|", slot(text)), "abc   |");
-    munmap(mapping, 2 * page);
+    munmap(pages, 2 * page);
+}
+#endif
+
+#ifdef __linux__
+// The formatter asks the first of the two questions that the system answers rightly, so each
+// must be right on its own: a read-write and a read-only page, a page without access, a hole
+// where a page was, and the kernel's last page.
+TEST(PageProbeTest, EachQuestionTellsReadablePagesFromTheRest) {
+    const std::size_t page = kPage;
+    char* const pages = mapPages(4);
+    ASSERT_NE(pages, nullptr);
+    ASSERT_EQ(mprotect(pages + page, page, PROT_READ), 0);
+    ASSERT_EQ(mprotect(pages + 2 * page, page, PROT_NONE), 0);
+    ASSERT_EQ(munmap(pages + 3 * page, page), 0);
+    auto at = [&](std::size_t index) {
+        return reinterpret_cast<std::uintptr_t>(pages + index * page);
+    };
+
+    using format::PageAnswer;
+    const std::uintptr_t kernelPage = UINTPTR_MAX & ~std::uintptr_t{4095};
+    for (auto ask : {format::askByCopy, format::askBySignalMask}) {
+        const bool copy = ask == format::askByCopy;
+        SCOPED_TRACE(copy ? "process_vm_readv" : "rt_sigprocmask");
+        EXPECT_EQ(ask(at(0)), PageAnswer::Readable);
+        EXPECT_EQ(ask(at(1)), PageAnswer::Readable);
+        EXPECT_EQ(ask(at(2)), PageAnswer::Unreadable);
+        EXPECT_EQ(ask(at(3)), PageAnswer::Unreadable);
+        EXPECT_EQ(ask(kernelPage), PageAnswer::Unreadable);
+    }
+    EXPECT_TRUE(format::systemSaysReadable(at(1)));
+    EXPECT_FALSE(format::systemSaysReadable(at(2)));
+    munmap(pages, 3 * page);
 }
 #endif
 
@@ -401,6 +434,53 @@ TEST(MessageFormatTest, LongTextsAreCutToTheArea) {
     EXPECT_EQ(fmtIn(4, "%#x", slot(255)), "0xf");
     // Nothing is tied to the message area's size.
     EXPECT_EQ(fmtIn(4096, "%3000d", slot(1)), std::string(2999, ' ') + "1");
+}
+
+// Each character as it ends a text that the area cuts after `kept` of its bytes.
+TEST(MessageFormatTest, TheCutFallsBeforeAUtf8CharacterItWouldSplit) {
+    const std::size_t n = kMessageAreaSize - 1;
+    const std::string characters[] = {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80"};
+    for (const std::string& character : characters) {
+        for (std::size_t kept = 0; kept <= character.size(); ++kept) {
+            const std::string before(n - kept, 'a');
+            const std::string text = before + character + "tail";
+            const std::string expected = kept == character.size() ? before + character : before;
+            const std::string what = "a character of " + std::to_string(character.size()) +
+                                     " bytes, " + std::to_string(kept) + " of them before the cut";
+            EXPECT_EQ(fmt(text.c_str()), expected) << what << ", in the format";
+            EXPECT_EQ(fmt("%s", slot(text.c_str())), expected) << what << ", through %s";
+            EXPECT_EQ(fmt("%-3s", slot(text.c_str())), expected) << what << ", through %-3s";
+            EXPECT_EQ(fmt("a%s", slot(text.c_str() + 1)), expected) << what << ", after text";
+        }
+    }
+    EXPECT_EQ(fmtIn(4, "ab\xc3\xa9"), "ab");
+    EXPECT_EQ(fmtIn(2, "%s", slot("\xc3\xa9")), "");
+}
+
+TEST(MessageFormatTest, TextsThatAreNoUtf8AreCutAsBytes) {
+    const std::size_t n = kMessageAreaSize - 1;
+    const std::string cases[] = {
+        // An 8-bit code page: the é of "café" and the ° of "25°" are no UTF-8, so what looks
+        // like a character at the cut is not one either.
+        "caf\xe9" + std::string(n - 5, 'a') + "\xc3\xa9",
+        "25\xb0" + std::string(n - 4, 'a') + "\xc3\xa9",
+        // A lead byte that the next byte does not carry on.
+        std::string(n - 1, 'a') + "\xe9xyz",
+        // Second bytes that no character may have: an overlong form and a surrogate.
+        std::string(n - 1, 'a') + "\xe0\x80\x80",
+        std::string(n - 2, 'a') + "\xed\xa0\x80",
+    };
+    for (const std::string& text : cases) {
+        EXPECT_EQ(fmt(text.c_str()), text.substr(0, n)) << text.substr(n - 3, 6);
+        EXPECT_EQ(fmt("%s", slot(text.c_str())), text.substr(0, n)) << text.substr(n - 3, 6);
+    }
+}
+
+TEST(MessageFormatTest, WidthsAndPrecisionsCountBytesAsInC) {
+    const char* e = "\xc3\xa9";
+    for (const char* format : {"%.1s|", "%4s|", "%-3s|", "%3.1s|"}) {
+        EXPECT_EQ(fmt(format, slot(e)), libraryFormat(format, e)) << format;
+    }
 }
 
 TEST(MessageFormatTest, AnAreaOfOneByteHoldsTheEmptyText) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_slots.h"
 #include "logger/log_constants.h"
 #include "logger/logger.h"
 #include "registry/logger_registry.h"
@@ -61,9 +62,7 @@ int32_t logvAll(int32_t level, const char* format, Slots... slots) {
     return send(Form::All, 0, nullptr, level, format, slots...);
 }
 
-intptr_t slot(const char* text) {
-    return reinterpret_cast<intptr_t>(text);
-}
+using plugin_host::slot;
 
 std::string bufferUse() {
     std::ostringstream out;

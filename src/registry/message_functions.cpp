@@ -1,8 +1,8 @@
 // The four message functions: format once, then hand the finished text to one logger or all.
+#include "format/message_format.h"
 #include "logger/log_constants.h"
 #include "registry/logger_lookup.h"
 #include "registry/logger_registry.h"
-#include "registry/message_format.h"
 #include "registry/script_api.h"
 
 namespace quillet::script {
@@ -18,7 +18,8 @@ char logAllArea[kMessageAreaSize];
 int32_t addTo(const LoggerLookup& lookup, int32_t level, char* area, const char* format,
               std::va_list args) {
     if (!lookup.logger) return lookup.refusal;
-    const std::size_t length = formatScriptMessage(area, kMessageAreaSize, format, args);
+    const std::size_t length =
+        quillet::format::formatScriptMessage(area, kMessageAreaSize, format, args);
     return lookup.logger->addMessage(level, area, length);
 }
 
@@ -42,7 +43,8 @@ int32_t vlogAll(int32_t level, const char* format, std::va_list args) {
     if (checked != LOG_OK) return checked;
     // Every logger applies its own status, level filter and decorations; none of their
     // refusals is the caller's business here.
-    const std::size_t length = formatScriptMessage(logAllArea, kMessageAreaSize, format, args);
+    const std::size_t length =
+        quillet::format::formatScriptMessage(logAllArea, kMessageAreaSize, format, args);
     for (Logger* logger : loggerRegistry().loggers()) {
         logger->addMessage(level, logAllArea, length);
     }

@@ -1,33 +1,19 @@
-#include "registry/message_format.h"
+#include "format/message_format.h"
 
 #include <cstdint>
 
-#include "registry/format_area.h"
-#include "registry/format_directive.h"
-#include "registry/format_values.h"
+#include "format/conversions.h"
+#include "format/directive.h"
+#include "format/output.h"
+#include "format/values.h"
 
-namespace quillet {
+namespace quillet::format {
 
-// The walk's pieces. Named one by one: the format parameter hides the namespace in the walk.
-using format::Area;
-using format::Directive;
-using format::isFloatConversion;
-using format::low32;
-using format::parseDirective;
-using format::printsASlot;
-using format::putFloat;
-using format::putInteger;
-using format::putPlainDecimal;
-using format::putPlainString;
-using format::putPointer;
-using format::putString;
-using format::putText;
-
-std::size_t formatScriptMessage(char* area, std::size_t areaSize, const char* format,
+std::size_t formatScriptMessage(char* area, std::size_t areaSize, const char* pattern,
                                 std::va_list slots) {
     if (areaSize == 0) return 0;
-    Area out(area, areaSize - 1);
-    const char* f = format ? format : "";
+    Output out(area, areaSize - 1);
+    const char* f = pattern ? pattern : "";
 
     for (;;) {
         f = out.putLiteral(f);
@@ -50,25 +36,26 @@ std::size_t formatScriptMessage(char* area, std::size_t areaSize, const char* fo
         }
 
         Directive directive;
-        const char* conversion = parseDirective(percent + 1, directive);
-        const auto directiveLength = static_cast<std::size_t>(conversion - percent);
-        if (*conversion == '\0') {
+        const char* letter = parseDirective(percent + 1, directive);
+        const auto directiveLength = static_cast<std::size_t>(letter - percent);
+        if (*letter == '\0') {
             // The format ends inside a directive: it is copied as it stands.
             out.put(percent, directiveLength);
-            f = conversion;
+            f = letter;
             continue;
         }
-        if (*conversion == '%') {
+        if (*letter == '%') {
             // Like the C library, "%%" ignores any width, and takes no slot.
             out.put('%');
-            f = conversion + 1;
+            f = letter + 1;
             continue;
         }
-        if (!printsASlot(*conversion)) {
+        const Conversion* conversion = findConversion(*letter);
+        if (!conversion) {
             // %n would write through a slot: like any unknown conversion it is copied as text
             // and takes no slot.
             out.put(percent, directiveLength + 1);
-            f = conversion + 1;
+            f = letter + 1;
             continue;
         }
 
@@ -86,31 +73,30 @@ std::size_t formatScriptMessage(char* area, std::size_t areaSize, const char* fo
         }
         const std::intptr_t slot = va_arg(slots, std::intptr_t);
 
-        switch (*conversion) {
-            case 'c': {
+        switch (conversion->kind) {
+            case Kind::Integer:
+                putInteger(out, directive, *conversion, low32(slot));
+                break;
+            case Kind::Char: {
                 // A NUL would end the text early, so char 0 prints as nothing; its width still
                 // pads, which keeps columns aligned.
                 const char ch = static_cast<char>(static_cast<unsigned char>(low32(slot)));
                 putText(out, directive, &ch, ch == '\0' ? 0 : 1);
                 break;
             }
-            case 's':
+            case Kind::String:
                 putString(out, directive, slot);
                 break;
-            case 'p':
+            case Kind::Pointer:
                 putPointer(out, directive, slot);
                 break;
-            default:
-                if (isFloatConversion(*conversion)) {
-                    putFloat(out, directive, *conversion, low32(slot));
-                } else {
-                    putInteger(out, directive, *conversion, low32(slot));
-                }
+            case Kind::Float:
+                putFloat(out, directive, *conversion, low32(slot));
                 break;
         }
-        f = conversion + 1;
+        f = letter + 1;
     }
     return out.finish();
 }
 
-}  // namespace quillet
+}  // namespace quillet::format

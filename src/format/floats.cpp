@@ -1,9 +1,9 @@
-// The float conversions; putFloat is declared with the other values in format_values.h.
+// The float conversions; putFloat is declared with the other values in values.h.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "registry/format_values.h"
+#include "format/values.h"
 
 namespace quillet::format {
 namespace {
@@ -16,7 +16,8 @@ constexpr int kFloatPrecisionLimit = 160;
 
 }  // namespace
 
-void putFloat(Area& area, const Directive& directive, char conversion, std::uint32_t bits) {
+void putFloat(Output& out, const Directive& directive, const Conversion& conversion,
+              std::uint32_t bits) {
     float single;
     std::memcpy(&single, &bits, sizeof single);
     const double value = single;
@@ -42,7 +43,7 @@ void putFloat(Area& area, const Directive& directive, char conversion, std::uint
             precision = static_cast<int>(directive.precision);
         }
     }
-    conv[c++] = conversion;
+    conv[c++] = conversion.letter;
     conv[c] = '\0';
 
     char body[256];
@@ -53,32 +54,12 @@ void putFloat(Area& area, const Directive& directive, char conversion, std::uint
 
     // Without '#', %g drops trailing zeros, so the limited precision already gave the full
     // text; inf and nan take no precision at all.
-    const bool general = conversion == 'g' || conversion == 'G';
-    if (!finite || (general && !directive.alt)) extraZeros = 0;
+    if (!finite || ((conversion.flags & kGeneral) && !directive.alt)) extraZeros = 0;
 
     // Zeros beyond the limit belong before the exponent, if there is one.
     std::size_t insertAt = n;
-    char exponent = 0;
-    switch (conversion) {
-        case 'e':
-        case 'g':
-            exponent = 'e';
-            break;
-        case 'E':
-        case 'G':
-            exponent = 'E';
-            break;
-        case 'a':
-            exponent = 'p';
-            break;
-        case 'A':
-            exponent = 'P';
-            break;
-        default:
-            break;
-    }
-    if (exponent != 0) {
-        if (const void* found = std::memchr(body, exponent, n)) {
+    if (conversion.exponent != 0) {
+        if (const void* found = std::memchr(body, conversion.exponent, n)) {
             insertAt = static_cast<std::size_t>(static_cast<const char*>(found) - body);
         }
     }
@@ -89,15 +70,15 @@ void putFloat(Area& area, const Directive& directive, char conversion, std::uint
     std::size_t lead = 0;
     if (zeroPad) {
         if (n > 0 && (body[0] == '-' || body[0] == '+' || body[0] == ' ')) lead = 1;
-        if ((conversion == 'a' || conversion == 'A') && n >= lead + 2) lead += 2;
+        if ((conversion.flags & kHexFloat) && n >= lead + 2) lead += 2;
     }
-    if (!directive.left && !zeroPad) area.fill(' ', pad);
-    area.put(body, lead);
-    if (zeroPad) area.fill('0', pad);
-    area.put(body + lead, insertAt - lead);
-    area.fill('0', extraZeros);
-    area.put(body + insertAt, n - insertAt);
-    if (directive.left) area.fill(' ', pad);
+    if (!directive.left && !zeroPad) out.fill(' ', pad);
+    out.put(body, lead);
+    if (zeroPad) out.fill('0', pad);
+    out.put(body + lead, insertAt - lead);
+    out.fill('0', extraZeros);
+    out.put(body + insertAt, n - insertAt);
+    if (directive.left) out.fill(' ', pad);
 }
 
 }  // namespace quillet::format

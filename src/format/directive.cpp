@@ -1,4 +1,4 @@
-#include "registry/format_directive.h"
+#include "format/directive.h"
 
 #include <cstdint>
 

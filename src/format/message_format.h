@@ -12,18 +12,22 @@
 
 namespace quillet {
 
-// Size of each message function's text area: a formatted text holds at most 2047 characters.
+// Size of each message function's text area: a formatted text holds at most 2047 bytes.
 constexpr std::size_t kMessageAreaSize = 2048;
 
-// Formats `format` with slots read one intptr_t each from `slots` into `area` (`areaSize`
-// bytes, at least 1), always NUL-terminated; longer texts are cut. Returns the text's length.
-// A null `format` gives the empty text.
+namespace format {
+
+// Formats `pattern` with slots read one intptr_t each from `slots` into `area` (`areaSize`
+// bytes, at least 1), always NUL-terminated; longer texts are cut, before a UTF-8 character
+// the cut would split (utf8_cut.h). Returns the text's length. A null `pattern` gives the
+// empty text.
 //
 // Integer conversions use a slot's low 32 bits, float conversions read them as a float; length
 // modifiers change nothing. %n and unknown conversions are copied as text and take no slot.
-// A %s slot that is null prints "(null)"; one below 65536, or a sign-extended negative int,
-// "(undefined)"; neither is read.
-std::size_t formatScriptMessage(char* area, std::size_t areaSize, const char* format,
+// A %s slot that is null prints "(null)", one that points at nothing readable "(undefined)",
+// and a text ends where readable memory does (readable_text.h).
+std::size_t formatScriptMessage(char* area, std::size_t areaSize, const char* pattern,
                                 std::va_list slots);
 
+}  // namespace format
 }  // namespace quillet

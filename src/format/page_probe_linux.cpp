@@ -1,0 +1,78 @@
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+
+#include "format/page_probe.h"
+
+namespace quillet::format {
+namespace {
+
+// The kernel's own signal set on x86, 32- and 64-bit: 64 signals.
+constexpr std::size_t kKernelSignalSetBytes = 8;
+// Names none of SIG_BLOCK, SIG_UNBLOCK and SIG_SETMASK.
+constexpr int kNoMaskOperation = -1;
+
+// A page that lies in the process's own image, readable for as long as it is loaded.
+const char kReadableMark = 1;
+// The last page of the address space, which belongs to the kernel on every x86 system.
+constexpr std::uintptr_t kUnreadablePage = UINTPTR_MAX & ~(kPageBytes - 1);
+
+using Question = PageAnswer (*)(std::uintptr_t);
+
+// Which question answers here, found once: the first that tells a page of our own image from
+// the kernel's. Zero-initialised, so loading the library runs no constructor.
+struct Choice {
+    bool made;
+    Question question;
+};
+Choice choice{};
+
+bool answersRightly(Question question) {
+    const auto readable = reinterpret_cast<std::uintptr_t>(&kReadableMark) & ~(kPageBytes - 1);
+    return question(readable) == PageAnswer::Readable &&
+           question(kUnreadablePage) == PageAnswer::Unreadable;
+}
+
+Question chooseQuestion() {
+    if (answersRightly(askByCopy)) return askByCopy;
+    if (answersRightly(askBySignalMask)) return askBySignalMask;
+    return nullptr;
+}
+
+}  // namespace
+
+PageAnswer askByCopy(std::uintptr_t page) {
+    char byte;
+    iovec local{&byte, 1};
+    iovec remote{reinterpret_cast<void*>(page), 1};
+    // The process id is asked anew each time: a forked child has another.
+    const long copied =
+        syscall(SYS_process_vm_readv, static_cast<long>(getpid()), &local, 1UL, &remote, 1UL, 0UL);
+    if (copied == 1) return PageAnswer::Readable;
+    return copied < 0 && errno == EFAULT ? PageAnswer::Unreadable : PageAnswer::Unknown;
+}
+
+PageAnswer askBySignalMask(std::uintptr_t page) {
+    const long result = syscall(SYS_rt_sigprocmask, static_cast<long>(kNoMaskOperation),
+                                reinterpret_cast<void*>(page), nullptr, kKernelSignalSetBytes);
+    if (result == 0) return PageAnswer::Unknown;  // an operation after all: should not happen
+    if (errno == EINVAL) return PageAnswer::Readable;
+    return errno == EFAULT ? PageAnswer::Unreadable : PageAnswer::Unknown;
+}
+
+bool systemSaysReadable(std::uintptr_t page) {
+    // The host may look at errno after calling us; what we asked is none of its business.
+    const int savedErrno = errno;
+    if (!choice.made) {
+        choice.question = chooseQuestion();
+        choice.made = true;
+    }
+    const bool readable = choice.question && choice.question(page) == PageAnswer::Readable;
+    errno = savedErrno;
+    return readable;
+}
+
+}  // namespace quillet::format
