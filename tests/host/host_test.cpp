@@ -41,6 +41,8 @@ const char* const kHeaderLines[] = {
     "#define LOG_OPT_FLUSH 8",
     "#define LOG_OPT_USE_LOCALE 16",
     "#define LOG_OPT_LEVEL 32",
+    "#define LOG_OPT_ENGINE 64",
+    "#define LOG_OPT_MSEC 128",
     "#define LOG_LEVEL_DEBUG 0",
     "#define LOG_LEVEL_INFO 1",
     "#define LOG_LEVEL_WARN 2",
@@ -118,9 +120,9 @@ const char* const kHeaderLines[] = {
     "import int getLoggerBaseLevelById(int);",
     "import int getLoggerBaseLevelByName(const string);",
 };
-constexpr std::size_t kHeaderLineCount = 89;
-constexpr std::size_t kConstantLines = 28;
-constexpr std::size_t kHeaderBytes = 3653;
+constexpr std::size_t kHeaderLineCount = 91;
+constexpr std::size_t kConstantLines = 30;
+constexpr std::size_t kHeaderBytes = 3706;
 static_assert(std::size(kHeaderLines) == kHeaderLineCount);
 
 std::string expectedHeader() {
