@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +101,19 @@ TEST(LoggerLine, OptionsDecorateInStampLevelPrefixOrder) {
         {LOG_OPT_TIME | LOG_OPT_USE_LOCALE, R"(\[ )" + localeTime + R"( \] Game started)"},
         {LOG_OPT_FLUSH, "Game started"},
         {LOG_OPT_USE_LOCALE, "Game started"},
+        {LOG_OPT_TIME | LOG_OPT_MSEC, R"(\[ )" + time + R"(\.\d{3} \] Game started)"},
+        {LOG_OPT_DATE | LOG_OPT_TIME | LOG_OPT_MSEC | LOG_OPT_LEVEL | LOG_OPT_PREFIX,
+         R"(\[ )" + date + " " + time + R"(\.\d{3} \] WARN Room1 Game started)"},
+        {LOG_OPT_DATE | LOG_OPT_TIME | LOG_OPT_USE_LOCALE | LOG_OPT_MSEC,
+         R"(\[ )" + localeDate + " " + localeTime + R"(\.\d{3} \] Game started)"},
+        // Milliseconds belong to the time: without it they change nothing.
+        {LOG_OPT_MSEC, "Game started"},
+        {LOG_OPT_DATE | LOG_OPT_MSEC, R"(\[ )" + date + R"( \] Game started)"},
+        {LOG_OPT_DATE | LOG_OPT_USE_LOCALE | LOG_OPT_MSEC,
+         R"(\[ )" + localeDate + R"( \] Game started)"},
+        {LOG_OPT_LEVEL | LOG_OPT_MSEC, "WARN Game started"},
+        {LOG_OPT_ENGINE, "Game started"},
+        {LOG_OPT_ENGINE | LOG_OPT_LEVEL, "WARN Game started"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
@@ -187,6 +202,67 @@ TEST(LoggerLine, StampShowsTheCurrentSecond) {
             EXPECT_TRUE(line == formatted(before, v.format) || line == formatted(after, v.format))
                 << line << " at " << formatted(before, v.format);
         }
+    }
+}
+
+// The local time of `moment`, in milliseconds since its midnight.
+int64_t millisecondOfDay(std::chrono::system_clock::time_point moment) {
+    const int64_t sinceEpoch =
+        std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count();
+    const auto second = static_cast<std::time_t>(sinceEpoch / 1000);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &second);
+#else
+    localtime_r(&second, &local);
+#endif
+    return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * int64_t{1000} +
+           sinceEpoch % 1000;
+}
+
+// With milliseconds the stamp shows this moment to the millisecond: it lies between clock
+// readings taken around the message, and it moves on within a second.
+TEST(LoggerLine, MillisecondsShowThisMomentAndMoveWithinASecond) {
+#ifdef _WIN32
+    constexpr int64_t kCoarserClock = 16;  // the plugin's clock may step in ticks of 15.6 ms
+#else
+    constexpr int64_t kCoarserClock = 0;
+#endif
+    const struct {
+        int32_t options;
+        const char* pattern;  // hours, minutes, seconds, milliseconds
+    } variants[] = {
+        {LOG_OPT_TIME | LOG_OPT_MSEC, R"(\[ (\d{2})\.(\d{2})\.(\d{2})\.(\d{3}) \] x)"},
+        {LOG_OPT_DATE | LOG_OPT_TIME | LOG_OPT_MSEC,
+         R"(\[ \d{4}\.\d{2}\.\d{2} (\d{2})\.(\d{2})\.(\d{2})\.(\d{3}) \] x)"},
+        {LOG_OPT_TIME | LOG_OPT_USE_LOCALE | LOG_OPT_MSEC,
+         R"(\[ (\d{2}):(\d{2}):(\d{2})\.(\d{3}) \] x)"},
+    };
+    for (const auto& v : variants) {
+        SCOPED_TRACE(v.pattern);
+        const std::regex pattern(v.pattern);
+        Detached detached(v.options);
+        std::map<int64_t, std::set<int64_t>> millisecondsOfEachSecond;
+        for (int i = 0; i < 40; ++i) {
+            detached.logger.clearBuffer();
+            const auto before = std::chrono::system_clock::now();
+            const std::string line = detached.compose(LOG_LEVEL_INFO, "x");
+            const auto after = std::chrono::system_clock::now();
+            std::smatch parts;
+            ASSERT_TRUE(std::regex_match(line, parts, pattern)) << line;
+            const auto field = [&](int n) { return int64_t{std::stoi(parts[n].str())}; };
+            const int64_t shown = ((field(1) * 60 + field(2)) * 60 + field(3)) * 1000 + field(4);
+            const int64_t from = millisecondOfDay(before);
+            const int64_t to = millisecondOfDay(after);
+            if (to < from) continue;  // midnight came in between
+            EXPECT_GE(shown, from - kCoarserClock) << line;
+            EXPECT_LE(shown, to) << line;
+            millisecondsOfEachSecond[shown / 1000].insert(shown % 1000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        bool moved = false;
+        for (const auto& second : millisecondsOfEachSecond) moved |= second.second.size() > 1;
+        EXPECT_TRUE(moved) << "every stamp of a second showed the same milliseconds";
     }
 }
 
