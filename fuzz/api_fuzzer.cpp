@@ -974,7 +974,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     };
 
     AGS_EditorStartup(&state->editor);
-    AGS_EngineStartup(&state->engine);
+    AGS_EngineStartup(state->engine.agsInterface());
     learnFunctions();
     return 0;
 }

@@ -1,6 +1,7 @@
 // The finished lines a logger holds until they are written out: a ring of 1 to 20 slots, each
 // with a block of its own that keeps its size, so that once lines of some length have been
-// stored, storing another allocates nothing.
+// stored, storing another allocates nothing. Each line is followed by a NUL byte in its block,
+// so that it can be handed on as a C string.
 //
 // A signal handler may walk a buffer at any moment without locks: the slots it covers (the
 // first line's slot and the count of lines, published together in one word) are complete
@@ -42,6 +43,7 @@ class LineBuffer {
         Slot& slot = slots_[wrap(first() + used())];
         if (length >= slot.size && !grow(slot, length)) return false;
         compose(slot.text);
+        slot.text[length] = '\0';
         slot.length = length;
         completeBeforePublishing();
         ++state_;  // one more line, from the same first slot
@@ -52,6 +54,8 @@ class LineBuffer {
 
     // The buffered line `index`, 0 being the oldest.
     const char* text(int32_t index) const { return slotOf(index).text; }
+    // The line stored last; there is one.
+    const char* newest() const { return text(used() - 1); }
     std::size_t length(int32_t index) const { return slotOf(index).length; }
     // Hands the lines, oldest first, to `write(text, length)` until it answers false;
     // answers how many it took.
