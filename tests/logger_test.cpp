@@ -11,8 +11,10 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "logger/engine_lines.h"
 #include "logger/log_constants.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
@@ -57,6 +59,28 @@ struct Detached {
         EXPECT_EQ(logger.addMessage(level, text), LOG_OK);
         EXPECT_EQ(logger.linesUsed(), stored + 1);
         return logger.linesUsed() > stored ? buffered(logger)[stored] : std::string("<not stored>");
+    }
+};
+
+// The engine's log as the host's sink receives it, for the life of this object: (level, line).
+using Handed = std::vector<std::pair<int32_t, std::string>>;
+class EngineSink {
+  public:
+    EngineSink() {
+        lines().clear();
+        setEngineLineSink(
+            [](int32_t level, const char* line) { lines().emplace_back(level, line); });
+    }
+    ~EngineSink() { setEngineLineSink(nullptr); }
+    EngineSink(const EngineSink&) = delete;
+    EngineSink& operator=(const EngineSink&) = delete;
+
+    const Handed& handed() const { return lines(); }
+
+  private:
+    static Handed& lines() {
+        static Handed handed;
+        return handed;
     }
 };
 
@@ -483,8 +507,10 @@ TEST_F(LoggerTest, ReopenAfterLosingTheFileStartsWithTheMarkerThenTheKeptLines) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.messages);
+        const EngineSink engine;
         Logger lost;
         create(lost, logPath);
+        lost.setOptions(LOG_OPT_ENGINE);
         ASSERT_EQ(lost.reopenLog(missingPath.c_str(), LOG_OVERWRITE), LOG_SYS_ERROR);
         for (int i = 1; i <= c.messages; ++i) {
             const int32_t expected = i < 4 ? LOG_OK : LOG_SYS_ERROR;
@@ -497,7 +523,24 @@ TEST_F(LoggerTest, ReopenAfterLosingTheFileStartsWithTheMarkerThenTheKeptLines) 
         expected.insert(expected.end(), c.kept.begin(), c.kept.end());
         expected.push_back(kStop);
         EXPECT_EQ(lines(otherPath), expected);
+
+        // The engine gets each line as it is recorded: the new start marker after the kept
+        // lines, though the file has it before them; the dropped message not at all.
+        Handed handed{{kMarkerLevel, kStop}};
+        for (const std::string& line : c.kept) handed.emplace_back(LOG_LEVEL_INFO, line);
+        handed.emplace_back(kMarkerLevel, kStart);
+        handed.emplace_back(kMarkerLevel, kStop);
+        EXPECT_EQ(engine.handed(), handed);
     }
+}
+
+// As in the editor, which starts no engine: the lines go to the file alone.
+TEST_F(LoggerTest, WithNoEngineLinesGoToTheFileAlone) {
+    create(logger, logPath);
+    logger.setOptions(LOG_OPT_ENGINE | LOG_OPT_LEVEL);
+    EXPECT_EQ(logger.addMessage(LOG_LEVEL_WARN, "alone"), LOG_OK);
+    EXPECT_EQ(logger.closeLog(), LOG_OK);
+    EXPECT_EQ(lines(logPath), (Lines{kStart, "WARN alone", kStop}));
 }
 
 TEST_F(LoggerTest, EmptyPrefixIsRefusedAndTheOldOneKept) {
