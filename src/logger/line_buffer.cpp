@@ -63,7 +63,6 @@ bool LineBuffer::prepend(const char* text, std::size_t length) {
     Slot& slot = slots_[position];
     if (length >= slot.size && !grow(slot, length)) return false;
     std::memcpy(slot.text, text, length);
-    slot.text[length] = '\0';
     slot.length = length;
     publish(position, used() + 1);
     return true;

@@ -1,7 +1,6 @@
 // The finished lines a logger holds until they are written out: a ring of 1 to 20 slots, each
 // with a block of its own that keeps its size, so that once lines of some length have been
-// stored, storing another allocates nothing. Each line is followed by a NUL byte in its block,
-// so that it can be handed on as a C string.
+// stored, storing another allocates nothing.
 //
 // A signal handler may walk a buffer at any moment without locks: the slots it covers (the
 // first line's slot and the count of lines, published together in one word) are complete
@@ -43,7 +42,6 @@ class LineBuffer {
         Slot& slot = slots_[wrap(first() + used())];
         if (length >= slot.size && !grow(slot, length)) return false;
         compose(slot.text);
-        slot.text[length] = '\0';
         slot.length = length;
         completeBeforePublishing();
         ++state_;  // one more line, from the same first slot
@@ -54,8 +52,13 @@ class LineBuffer {
 
     // The buffered line `index`, 0 being the oldest.
     const char* text(int32_t index) const { return slotOf(index).text; }
-    // The line stored last; there is one.
-    const char* newest() const { return text(used() - 1); }
+    // The line stored last (there is one) as a C string: its block always has room for the
+    // NUL, which goes in only now, as few lines need it.
+    const char* newestAsText() {
+        Slot& slot = slots_[wrap(first() + used() - 1)];
+        slot.text[slot.length] = '\0';
+        return slot.text;
+    }
     std::size_t length(int32_t index) const { return slotOf(index).length; }
     // Hands the lines, oldest first, to `write(text, length)` until it answers false;
     // answers how many it took.

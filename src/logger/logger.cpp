@@ -118,7 +118,7 @@ int32_t Logger::store(int32_t level, const char* text, std::size_t length, Decor
     const bool stored =
         decorated ? storeDecorated(level, text, length) : lines_.append(text, length);
     if (!stored) return LOG_SYS_ERROR;
-    recorded(level, lines_.newest());
+    if (handsToEngine()) handToEngine(level, lines_.newestAsText());
     if (lines_.full()) return writeOutLines();
     return LOG_OK;
 }
@@ -156,10 +156,6 @@ bool Logger::storeDecorated(int32_t level, const char* text, std::size_t length)
     });
 }
 
-void Logger::recorded(int32_t level, const char* line) {
-    if (options_ & LOG_OPT_ENGINE) handToEngine(level, line);
-}
-
 void Logger::storeMarker(const char* marker) {
     store(kMarkerLevel, marker, std::strlen(marker), Decoration::None);
 }
@@ -172,7 +168,7 @@ void Logger::storeStartMarker() {
     // Lines buffered while the logger had no file follow the marker in the new file. When
     // the marker cannot go in front of them, it goes to the file ahead of them.
     const std::size_t length = std::strlen(kStartMarker);
-    recorded(kMarkerLevel, kStartMarker);
+    if (handsToEngine()) handToEngine(kMarkerLevel, kStartMarker);
     if (lines_.full() || !lines_.prepend(kStartMarker, length)) {
         file_.writeLine(kStartMarker, length);
         writeOutLines();

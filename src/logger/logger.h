@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "logger/line_buffer.h"
+#include "logger/log_constants.h"
 #include "logger/log_file.h"
 #include "logger/script_text.h"
 
@@ -87,8 +88,8 @@ class Logger {
     enum class Decoration { AsTheOptionsSay, None };
 
     int32_t store(int32_t level, const char* text, std::size_t length, Decoration decoration);
-    // A line the logger has just recorded: with LOG_OPT_ENGINE it goes to the engine's log too.
-    void recorded(int32_t level, const char* line);
+    // Whether each line recorded goes to the engine's log too (see engine_lines.h).
+    bool handsToEngine() const { return (options_ & LOG_OPT_ENGINE) != 0; }
     bool storeDecorated(int32_t level, const char* text, std::size_t length);
     void storeMarker(const char* marker);
     void storeStartMarker();

@@ -21,8 +21,6 @@ namespace {
 
 constexpr std::size_t kPartSize = 256;  // each of the date and the time text
 constexpr int32_t kStampBits = LOG_OPT_DATE | LOG_OPT_TIME | LOG_OPT_USE_LOCALE;
-// Milliseconds follow the time, so they need both bits.
-constexpr int32_t kMillisecondBits = LOG_OPT_TIME | LOG_OPT_MSEC;
 // Variants are indexed by the stamp bits, which stay below 32, and by whether the time shows
 // milliseconds.
 constexpr std::size_t kWithMilliseconds = 32;
@@ -37,7 +35,8 @@ struct StampCache {
     std::tm local{};
     bool composed[kVariants] = {};
     std::size_t length[kVariants] = {};
-    char text[kVariants][2 * kPartSize + 16];
+    // "[ ", date, " ", time, ".000", " ]" and the NUL: each part at most kPartSize - 1 long.
+    char text[kVariants][2 * kPartSize + 8];
 };
 
 StampCache cache;
@@ -113,7 +112,15 @@ StampText variantText(std::size_t variant, int32_t options) {
     return {cache.text[variant], cache.length[variant]};
 }
 
-StampText stampWithMilliseconds(int32_t options) {
+StampText stampInWholeSeconds(int32_t options) {
+    // Whole seconds need no finer clock than this one, the cheapest to read.
+    turnTo(std::time(nullptr));
+    return variantText(static_cast<std::size_t>(options & kStampBits), options);
+}
+
+// Out of the way of the whole seconds' path, which then costs what it did before milliseconds.
+[[gnu::noinline]] StampText stampWithMilliseconds(int32_t options) {
+    if (!(options & LOG_OPT_TIME)) return stampInWholeSeconds(options);
     const Moment now = preciseNow();
     turnTo(now.second);
     const std::size_t variant = static_cast<std::size_t>(options & kStampBits) | kWithMilliseconds;
@@ -128,10 +135,8 @@ StampText stampWithMilliseconds(int32_t options) {
 }  // namespace
 
 StampText currentStamp(int32_t options) {
-    if ((options & kMillisecondBits) == kMillisecondBits) return stampWithMilliseconds(options);
-    // Whole seconds need no finer clock than this one, the cheapest to read.
-    turnTo(std::time(nullptr));
-    return variantText(static_cast<std::size_t>(options & kStampBits), options);
+    if (options & LOG_OPT_MSEC) return stampWithMilliseconds(options);
+    return stampInWholeSeconds(options);
 }
 
 }  // namespace quillet
