@@ -247,11 +247,9 @@ int64_t millisecondOfDay(std::chrono::system_clock::time_point moment) {
 // With milliseconds the stamp shows this moment to the millisecond: it lies between clock
 // readings taken around the message, and it moves on within a second.
 TEST(LoggerLine, MillisecondsShowThisMomentAndMoveWithinASecond) {
-#ifdef _WIN32
-    constexpr int64_t kCoarserClock = 16;  // the plugin's clock may step in ticks of 15.6 ms
-#else
-    constexpr int64_t kCoarserClock = 0;
-#endif
+    // The plugin's clock steps at the system timer's ticks: up to 15.6 ms on Windows, 1 to 10
+    // ms on Linux.
+    constexpr int64_t kCoarserClock = 16;
     const struct {
         int32_t options;
         const char* pattern;  // hours, minutes, seconds, milliseconds

@@ -46,8 +46,11 @@ struct Moment {
     int millisecond;
 };
 
-// The system clock to the millisecond, read once.
-Moment preciseNow() {
+// The system's clock to the millisecond, read once, as the system keeps it at each tick of its
+// timer: a few milliseconds apart, enough to tell a game's frames apart, and as cheap to read
+// as the whole seconds (a finer clock costs a third of a message more). Its seconds are those
+// std::time gives, so that stamps with and without milliseconds never disagree on the second.
+Moment clockNow() {
 #ifdef _WIN32
     QuilletFileTime time{};
     GetSystemTimeAsFileTime(&time);
@@ -58,9 +61,9 @@ Moment preciseNow() {
     return {static_cast<std::time_t>(steps / kStepsPerSecond),
             static_cast<int>(steps % kStepsPerSecond / 10'000)};
 #else
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return {now.tv_sec, static_cast<int>(now.tv_nsec / 1'000'000)};
+    timespec reading{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &reading);
+    return {reading.tv_sec, static_cast<int>(reading.tv_nsec / 1'000'000)};
 #endif
 }
 
@@ -121,14 +124,14 @@ StampText stampInWholeSeconds(int32_t options) {
 // Out of the way of the whole seconds' path, which then costs what it did before milliseconds.
 [[gnu::noinline]] StampText stampWithMilliseconds(int32_t options) {
     if (!(options & LOG_OPT_TIME)) return stampInWholeSeconds(options);
-    const Moment now = preciseNow();
-    turnTo(now.second);
+    const Moment moment = clockNow();
+    turnTo(moment.second);
     const std::size_t variant = static_cast<std::size_t>(options & kStampBits) | kWithMilliseconds;
     const StampText stamp = variantText(variant, options);
     char* digits = cache.text[variant] + stamp.length - kDigitsFromEnd;
-    digits[0] = static_cast<char>('0' + now.millisecond / 100);
-    digits[1] = static_cast<char>('0' + now.millisecond / 10 % 10);
-    digits[2] = static_cast<char>('0' + now.millisecond % 10);
+    digits[0] = static_cast<char>('0' + moment.millisecond / 100);
+    digits[1] = static_cast<char>('0' + moment.millisecond / 10 % 10);
+    digits[2] = static_cast<char>('0' + moment.millisecond % 10);
     return stamp;
 }
 
