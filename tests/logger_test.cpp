@@ -189,13 +189,18 @@ TEST(LoggerLine, EmptyAndPercentTextsAreKeptAsGiven) {
     }
 }
 
-std::string formatted(std::time_t moment, const char* format) {
+std::tm localTime(std::time_t moment) {
     std::tm local{};
 #ifdef _WIN32
     localtime_s(&local, &moment);
 #else
     localtime_r(&moment, &local);
 #endif
+    return local;
+}
+
+std::string formatted(std::time_t moment, const char* format) {
+    const std::tm local = localTime(moment);
     char text[128];
     return std::string(text, std::strftime(text, sizeof text, format, &local));
 }
@@ -233,13 +238,7 @@ TEST(LoggerLine, StampShowsTheCurrentSecond) {
 int64_t millisecondOfDay(std::chrono::system_clock::time_point moment) {
     const int64_t sinceEpoch =
         std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count();
-    const auto second = static_cast<std::time_t>(sinceEpoch / 1000);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &second);
-#else
-    localtime_r(&second, &local);
-#endif
+    const std::tm local = localTime(static_cast<std::time_t>(sinceEpoch / 1000));
     return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * int64_t{1000} +
            sinceEpoch % 1000;
 }
