@@ -361,6 +361,15 @@ void addCases() {
     addCase<QuilletMessage>("quillet/decorated/20", kLog, 1, kDecorated, 20);
     addCase<QuilletMessage>("quillet/bare/4", kLog, 1, quillet::LOG_OPT_NONE, 4);
     addCase<QuilletMessage>("quillet/bare/20", kLog, 1, quillet::LOG_OPT_NONE, 20);
+    // The time stamp alone, to the second and to the millisecond; the decorated line with
+    // milliseconds, and handed to the engine's log too (the stand-in engine only counts it).
+    addCase<QuilletMessage>("quillet/time/4", kLog, 1, quillet::LOG_OPT_TIME, 4);
+    addCase<QuilletMessage>("quillet/time-msec/4", kLog, 1,
+                            quillet::LOG_OPT_TIME | quillet::LOG_OPT_MSEC, 4);
+    addCase<QuilletMessage>("quillet/decorated-msec/4", kLog, 1, kDecorated | quillet::LOG_OPT_MSEC,
+                            4);
+    addCase<QuilletMessage>("quillet/decorated-engine/4", kLog, 1,
+                            kDecorated | quillet::LOG_OPT_ENGINE, 4);
     // The lookups must not grow with the number of loggers; logAll grows with it, by one
     // message's cost each.
     for (const MessageFunction& function : {kLogById, kLogByName, kLogAll}) {
@@ -406,6 +415,9 @@ class WorkFolder {
 };
 
 bool startPlugin() {
+    // What a case costs is the plugin's: the stand-in engine counts the lines of its log and
+    // keeps none.
+    plugin().engine.keepEngineLog = false;
     std::string error;
     if (!plugin().start(quillet::plugin_host::defaultPluginPath(), error)) {
         std::fprintf(stderr, "quillet_bench: %s\n", error.c_str());

@@ -978,7 +978,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     };
 
     AGS_EditorStartup(&state->editor);
-    AGS_EngineStartup(&state->engine);
+    AGS_EngineStartup(state->engine.agsInterface());
     learnFunctions();
     return 0;
 }

@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "logger/engine_lines.h"
 #include "logger/log_constants.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
@@ -58,6 +62,28 @@ struct Detached {
     }
 };
 
+// The engine's log as the host's sink receives it, for the life of this object: (level, line).
+using Handed = std::vector<std::pair<int32_t, std::string>>;
+class EngineSink {
+  public:
+    EngineSink() {
+        lines().clear();
+        setEngineLineSink(
+            [](int32_t level, const char* line) { lines().emplace_back(level, line); });
+    }
+    ~EngineSink() { setEngineLineSink(nullptr); }
+    EngineSink(const EngineSink&) = delete;
+    EngineSink& operator=(const EngineSink&) = delete;
+
+    const Handed& handed() const { return lines(); }
+
+  private:
+    static Handed& lines() {
+        static Handed handed;
+        return handed;
+    }
+};
+
 class LoggerTest : public ::testing::Test {
   protected:
     void create(Logger& target, const std::string& path, int32_t mode = LOG_OVERWRITE) {
@@ -99,6 +125,19 @@ TEST(LoggerLine, OptionsDecorateInStampLevelPrefixOrder) {
         {LOG_OPT_TIME | LOG_OPT_USE_LOCALE, R"(\[ )" + localeTime + R"( \] Game started)"},
         {LOG_OPT_FLUSH, "Game started"},
         {LOG_OPT_USE_LOCALE, "Game started"},
+        {LOG_OPT_TIME | LOG_OPT_MSEC, R"(\[ )" + time + R"(\.\d{3} \] Game started)"},
+        {LOG_OPT_DATE | LOG_OPT_TIME | LOG_OPT_MSEC | LOG_OPT_LEVEL | LOG_OPT_PREFIX,
+         R"(\[ )" + date + " " + time + R"(\.\d{3} \] WARN Room1 Game started)"},
+        {LOG_OPT_DATE | LOG_OPT_TIME | LOG_OPT_USE_LOCALE | LOG_OPT_MSEC,
+         R"(\[ )" + localeDate + " " + localeTime + R"(\.\d{3} \] Game started)"},
+        // Milliseconds belong to the time: without it they change nothing.
+        {LOG_OPT_MSEC, "Game started"},
+        {LOG_OPT_DATE | LOG_OPT_MSEC, R"(\[ )" + date + R"( \] Game started)"},
+        {LOG_OPT_DATE | LOG_OPT_USE_LOCALE | LOG_OPT_MSEC,
+         R"(\[ )" + localeDate + R"( \] Game started)"},
+        {LOG_OPT_LEVEL | LOG_OPT_MSEC, "WARN Game started"},
+        {LOG_OPT_ENGINE, "Game started"},
+        {LOG_OPT_ENGINE | LOG_OPT_LEVEL, "WARN Game started"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
@@ -150,13 +189,18 @@ TEST(LoggerLine, EmptyAndPercentTextsAreKeptAsGiven) {
     }
 }
 
-std::string formatted(std::time_t moment, const char* format) {
+std::tm localTime(std::time_t moment) {
     std::tm local{};
 #ifdef _WIN32
     localtime_s(&local, &moment);
 #else
     localtime_r(&moment, &local);
 #endif
+    return local;
+}
+
+std::string formatted(std::time_t moment, const char* format) {
+    const std::tm local = localTime(moment);
     char text[128];
     return std::string(text, std::strftime(text, sizeof text, format, &local));
 }
@@ -187,6 +231,59 @@ TEST(LoggerLine, StampShowsTheCurrentSecond) {
             EXPECT_TRUE(line == formatted(before, v.format) || line == formatted(after, v.format))
                 << line << " at " << formatted(before, v.format);
         }
+    }
+}
+
+// The local time of `moment`, in milliseconds since its midnight.
+int64_t millisecondOfDay(std::chrono::system_clock::time_point moment) {
+    const int64_t sinceEpoch =
+        std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count();
+    const std::tm local = localTime(static_cast<std::time_t>(sinceEpoch / 1000));
+    return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * int64_t{1000} +
+           sinceEpoch % 1000;
+}
+
+// With milliseconds the stamp shows this moment to the millisecond: it lies between clock
+// readings taken around the message, and it moves on within a second.
+TEST(LoggerLine, MillisecondsShowThisMomentAndMoveWithinASecond) {
+    // The plugin's clock steps at the system timer's ticks: up to 15.6 ms on Windows, 1 to 10
+    // ms on Linux.
+    constexpr int64_t kCoarserClock = 16;
+    const struct {
+        int32_t options;
+        const char* pattern;  // hours, minutes, seconds, milliseconds
+    } variants[] = {
+        {LOG_OPT_TIME | LOG_OPT_MSEC, R"(\[ (\d{2})\.(\d{2})\.(\d{2})\.(\d{3}) \] x)"},
+        {LOG_OPT_DATE | LOG_OPT_TIME | LOG_OPT_MSEC,
+         R"(\[ \d{4}\.\d{2}\.\d{2} (\d{2})\.(\d{2})\.(\d{2})\.(\d{3}) \] x)"},
+        {LOG_OPT_TIME | LOG_OPT_USE_LOCALE | LOG_OPT_MSEC,
+         R"(\[ (\d{2}):(\d{2}):(\d{2})\.(\d{3}) \] x)"},
+    };
+    for (const auto& v : variants) {
+        SCOPED_TRACE(v.pattern);
+        const std::regex pattern(v.pattern);
+        Detached detached(v.options);
+        std::map<int64_t, std::set<int64_t>> millisecondsOfEachSecond;
+        for (int i = 0; i < 40; ++i) {
+            detached.logger.clearBuffer();
+            const auto before = std::chrono::system_clock::now();
+            const std::string line = detached.compose(LOG_LEVEL_INFO, "x");
+            const auto after = std::chrono::system_clock::now();
+            std::smatch parts;
+            ASSERT_TRUE(std::regex_match(line, parts, pattern)) << line;
+            const auto field = [&](int n) { return int64_t{std::stoi(parts[n].str())}; };
+            const int64_t shown = ((field(1) * 60 + field(2)) * 60 + field(3)) * 1000 + field(4);
+            const int64_t from = millisecondOfDay(before);
+            const int64_t to = millisecondOfDay(after);
+            if (to < from) continue;  // midnight came in between
+            EXPECT_GE(shown, from - kCoarserClock) << line;
+            EXPECT_LE(shown, to) << line;
+            millisecondsOfEachSecond[shown / 1000].insert(shown % 1000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        bool moved = false;
+        for (const auto& second : millisecondsOfEachSecond) moved |= second.second.size() > 1;
+        EXPECT_TRUE(moved) << "every stamp of a second showed the same milliseconds";
     }
 }
 
@@ -407,8 +504,10 @@ TEST_F(LoggerTest, ReopenAfterLosingTheFileStartsWithTheMarkerThenTheKeptLines) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.messages);
+        const EngineSink engine;
         Logger lost;
         create(lost, logPath);
+        lost.setOptions(LOG_OPT_ENGINE);
         ASSERT_EQ(lost.reopenLog(missingPath.c_str(), LOG_OVERWRITE), LOG_SYS_ERROR);
         for (int i = 1; i <= c.messages; ++i) {
             const int32_t expected = i < 4 ? LOG_OK : LOG_SYS_ERROR;
@@ -421,7 +520,24 @@ TEST_F(LoggerTest, ReopenAfterLosingTheFileStartsWithTheMarkerThenTheKeptLines) 
         expected.insert(expected.end(), c.kept.begin(), c.kept.end());
         expected.push_back(kStop);
         EXPECT_EQ(lines(otherPath), expected);
+
+        // The engine gets each line as it is recorded: the new start marker after the kept
+        // lines, though the file has it before them; the dropped message not at all.
+        Handed handed{{kMarkerLevel, kStop}};
+        for (const std::string& line : c.kept) handed.emplace_back(LOG_LEVEL_INFO, line);
+        handed.emplace_back(kMarkerLevel, kStart);
+        handed.emplace_back(kMarkerLevel, kStop);
+        EXPECT_EQ(engine.handed(), handed);
     }
+}
+
+// As in the editor, which starts no engine: the lines go to the file alone.
+TEST_F(LoggerTest, WithNoEngineLinesGoToTheFileAlone) {
+    create(logger, logPath);
+    logger.setOptions(LOG_OPT_ENGINE | LOG_OPT_LEVEL);
+    EXPECT_EQ(logger.addMessage(LOG_LEVEL_WARN, "alone"), LOG_OK);
+    EXPECT_EQ(logger.closeLog(), LOG_OK);
+    EXPECT_EQ(lines(logPath), (Lines{kStart, "WARN alone", kStop}));
 }
 
 TEST_F(LoggerTest, EmptyPrefixIsRefusedAndTheOldOneKept) {

@@ -650,7 +650,16 @@ TEST_F(Settings, OptionsStoreEveryValue) {
     const std::string path = folder.path("options.log");
     const int32_t id = create(path);
     const int32_t other = create(folder.path("other.log"));
-    const int32_t values[] = {0, LOG_OPT_DATE | LOG_OPT_LEVEL, 64, 12345, -1, INT32_MIN, INT32_MAX};
+    const int32_t values[] = {0,
+                              LOG_OPT_DATE | LOG_OPT_LEVEL,
+                              LOG_OPT_ENGINE,
+                              LOG_OPT_MSEC,
+                              LOG_OPT_TIME | LOG_OPT_MSEC | LOG_OPT_ENGINE | LOG_OPT_LEVEL,
+                              256,
+                              12345,
+                              -1,
+                              INT32_MIN,
+                              INT32_MAX};
     for (int32_t value : values) {
         SCOPED_TRACE(value);
         EXPECT_EQ(setLoggerOptions(value), LOG_OK);

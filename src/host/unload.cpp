@@ -1,7 +1,9 @@
 // Loggers still live when the module goes away are closed as deleteLoggerAll closes them:
-// their buffered lines and stop markers reach their files. This happens only when the module
-// is unloaded or the process ends, never when a thread of the host starts or ends: those
-// notifications come on other threads, while a script may be using the loggers.
+// their buffered lines and stop markers reach their files, but not the engine's log, as the
+// engine may be going away too. This happens only when the module is unloaded or the process
+// ends, never when a thread of the host starts or ends: those notifications come on other
+// threads, while a script may be using the loggers.
+#include "host/engine_connection.h"
 #include "registry/logger_registry.h"
 #include "registry/script_api.h"
 
@@ -10,6 +12,7 @@ namespace quillet::host {
 namespace {
 
 void clearLoggers() {
+    disconnectEngine();
     if (loggerRegistry().liveCount() > 0) script::deleteLoggerAll();
     // What could not be shut down (a logger left without a file) goes unwritten, with the
     // registry's own storage.

@@ -52,6 +52,13 @@ class LineBuffer {
 
     // The buffered line `index`, 0 being the oldest.
     const char* text(int32_t index) const { return slotOf(index).text; }
+    // The line stored last (there is one) as a C string: its block always has room for the
+    // NUL, which goes in only now, as few lines need it.
+    const char* newestAsText() {
+        Slot& slot = slots_[wrap(first() + used() - 1)];
+        slot.text[slot.length] = '\0';
+        return slot.text;
+    }
     std::size_t length(int32_t index) const { return slotOf(index).length; }
     // Hands the lines, oldest first, to `write(text, length)` until it answers false;
     // answers how many it took.

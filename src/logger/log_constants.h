@@ -36,6 +36,8 @@ enum : int32_t {
     LOG_OPT_FLUSH = 8,
     LOG_OPT_USE_LOCALE = 16,
     LOG_OPT_LEVEL = 32,
+    LOG_OPT_ENGINE = 64,  // each line goes to the engine's own log too
+    LOG_OPT_MSEC = 128,   // the time of the stamp shows milliseconds
 };
 
 enum : int32_t {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "logger/engine_lines.h"
 #include "logger/log_constants.h"
 #include "logger/stamp.h"
 
@@ -117,6 +118,7 @@ int32_t Logger::store(int32_t level, const char* text, std::size_t length, Decor
     const bool stored =
         decorated ? storeDecorated(level, text, length) : lines_.append(text, length);
     if (!stored) return LOG_SYS_ERROR;
+    if (handsToEngine()) handToEngine(level, lines_.newestAsText());
     if (lines_.full()) return writeOutLines();
     return LOG_OK;
 }
@@ -166,6 +168,7 @@ void Logger::storeStartMarker() {
     // Lines buffered while the logger had no file follow the marker in the new file. When
     // the marker cannot go in front of them, it goes to the file ahead of them.
     const std::size_t length = std::strlen(kStartMarker);
+    if (handsToEngine()) handToEngine(kMarkerLevel, kStartMarker);
     if (lines_.full() || !lines_.prepend(kStartMarker, length)) {
         file_.writeLine(kStartMarker, length);
         writeOutLines();

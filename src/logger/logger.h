@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "logger/line_buffer.h"
+#include "logger/log_constants.h"
 #include "logger/log_file.h"
 #include "logger/script_text.h"
 
@@ -48,7 +49,8 @@ class Logger {
     int32_t shutdownLogger();
 
     // Decorates `text` as the options ask and buffers it; writes the buffer out when the line
-    // fills it. `text` is finished text: nothing in it is interpreted.
+    // fills it. `text` is finished text: nothing in it is interpreted. With LOG_OPT_ENGINE each
+    // line recorded, markers included, is handed to the engine's log as it is stored.
     int32_t addMessage(int32_t level, const char* text);
     // The same for a text (not null) whose length the caller already knows.
     int32_t addMessage(int32_t level, const char* text, std::size_t length) {
@@ -86,6 +88,8 @@ class Logger {
     enum class Decoration { AsTheOptionsSay, None };
 
     int32_t store(int32_t level, const char* text, std::size_t length, Decoration decoration);
+    // Whether each line recorded goes to the engine's log too (see engine_lines.h).
+    bool handsToEngine() const { return (options_ & LOG_OPT_ENGINE) != 0; }
     bool storeDecorated(int32_t level, const char* text, std::size_t length);
     void storeMarker(const char* marker);
     void storeStartMarker();

@@ -11,9 +11,11 @@ struct StampText {
     std::size_t length;
 };
 
-// The stamp that `options` asks for (its LOG_OPT_DATE, LOG_OPT_TIME and LOG_OPT_USE_LOCALE
-// bits; at least one of the first two is set), for this moment. The clock is read once;
-// date and time come from that one reading. The text stays valid until the next call.
+// The stamp that `options` asks for (its LOG_OPT_DATE, LOG_OPT_TIME, LOG_OPT_USE_LOCALE and
+// LOG_OPT_MSEC bits; at least one of the first two is set), for this moment. The clock is read
+// once; date, time and milliseconds come from that one reading. The milliseconds follow the
+// time ("09.04.59.123", "09:04:59.123" with the locale's time) and need LOG_OPT_TIME. The text
+// stays valid until the next call.
 StampText currentStamp(int32_t options);
 
 }  // namespace quillet

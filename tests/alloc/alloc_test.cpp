@@ -194,12 +194,16 @@ TEST_F(PluginAllocations, CreatingALoggerIsCountedInsideThePlugin) {
 }
 
 // Every form of message, decorated and bare, with buffers of 4 and 20 lines, so that lines
-// are composed, buffered, written out and handed to the file over and over.
+// are composed, buffered, written out and handed to the file over and over; and to the
+// engine's log with milliseconds in the stamp (the stand-in engine only counts those lines, so
+// that what is counted here is the plugin's).
 TEST_F(PluginAllocations, MessagesAllocateNothingOnceWarm) {
+    host.engine.keepEngineLog = false;
     const int32_t decorated = createLogger(folder.path("decorated.log"), kDecorated, 4);
     const int32_t bare = createLogger(folder.path("bare.log"), LOG_OPT_NONE, 20);
     const std::string longBufferName = folder.path("decorated20.log");
     createLogger(longBufferName, kDecorated, 20);
+    createLogger(folder.path("engine.log"), kDecorated | LOG_OPT_MSEC | LOG_OPT_ENGINE, 4);
     ASSERT_EQ(call("setActiveLoggerById", decorated), LOG_OK);
 
     const ScriptFunction log = function("log");
@@ -239,6 +243,7 @@ TEST_F(PluginAllocations, MessagesAllocateNothingOnceWarm) {
     EXPECT_NE(std::time(nullptr), start) << "the clock did not turn within the count";
     EXPECT_EQ(during.news, 0u) << rounds * 50 * 4 << " calls";
     EXPECT_EQ(during.mallocs, 0u) << rounds * 50 * 4 << " calls";
+    EXPECT_GE(host.engine.engineLogLines, (2000 + rounds * 50) * 1u) << "logAll reaches the engine";
 }
 
 // Calls the plugin's `name` engine-style with its allocation number `which` failing; nothing

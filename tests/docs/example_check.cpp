@@ -48,11 +48,13 @@ Lines masked(Lines lines) {
     static const std::regex kTime(R"(\d{2}\.\d{2}\.\d{2})");
     static const std::regex kLocaleDate(R"(\d{2}/\d{2}/\d{2})");
     static const std::regex kLocaleTime(R"(\d{2}:\d{2}:\d{2})");
+    static const std::regex kMilliseconds(R"((hh[.:]mm[.:]ss)\.\d{3})");
     for (std::string& line : lines) {
         line = std::regex_replace(line, kDate, "YYYY.MM.DD");
         line = std::regex_replace(line, kTime, "hh.mm.ss");
         line = std::regex_replace(line, kLocaleDate, "MM/DD/YY");
         line = std::regex_replace(line, kLocaleTime, "hh:mm:ss");
+        line = std::regex_replace(line, kMilliseconds, "$1.mmm");
     }
     return lines;
 }

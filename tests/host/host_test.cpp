@@ -41,6 +41,8 @@ const char* const kHeaderLines[] = {
     "#define LOG_OPT_FLUSH 8",
     "#define LOG_OPT_USE_LOCALE 16",
     "#define LOG_OPT_LEVEL 32",
+    "#define LOG_OPT_ENGINE 64",
+    "#define LOG_OPT_MSEC 128",
     "#define LOG_LEVEL_DEBUG 0",
     "#define LOG_LEVEL_INFO 1",
     "#define LOG_LEVEL_WARN 2",
@@ -118,9 +120,9 @@ const char* const kHeaderLines[] = {
     "import int getLoggerBaseLevelById(int);",
     "import int getLoggerBaseLevelByName(const string);",
 };
-constexpr std::size_t kHeaderLineCount = 89;
-constexpr std::size_t kConstantLines = 28;
-constexpr std::size_t kHeaderBytes = 3653;
+constexpr std::size_t kHeaderLineCount = 91;
+constexpr std::size_t kConstantLines = 30;
+constexpr std::size_t kHeaderBytes = 3706;
 static_assert(std::size(kHeaderLines) == kHeaderLineCount);
 
 std::string expectedHeader() {
@@ -162,7 +164,7 @@ class OldEngine : public LibraryTest, public ::testing::WithParamInterface<int32
 TEST_P(OldEngine, AbortsOnceThenRegistersEverythingAnyway) {
     // The real engine does not come back from AbortGame; ours does, and the plugin goes on.
     FakeEngine engine(GetParam());
-    entry<EngineStartup>("AGS_EngineStartup")(&engine);
+    entry<EngineStartup>("AGS_EngineStartup")(engine.agsInterface());
     std::vector<std::string> expected{kAbortCall};
     for (const std::string& call : registrationCalls()) expected.push_back(call);
     expected.push_back(kHookCall);
@@ -175,7 +177,7 @@ class CurrentEngine : public LibraryTest, public ::testing::WithParamInterface<i
 
 TEST_P(CurrentEngine, RegistersEveryFunctionInHeaderOrderThenHooksOneEvent) {
     FakeEngine engine(GetParam());
-    entry<EngineStartup>("AGS_EngineStartup")(&engine);
+    entry<EngineStartup>("AGS_EngineStartup")(engine.agsInterface());
     std::vector<std::string> expected = registrationCalls();
     expected.push_back(kHookCall);
     EXPECT_EQ(engine.calls, expected);
@@ -196,7 +198,8 @@ TEST_F(PluginTest, ASecondEngineStartupRegistersAgainAndKeepsLoggersAndIds) {
     ASSERT_EQ(call("log", {slot(1), slot("before the restart")}).asInt(), 0);
 
     FakeEngine restarted;
-    reinterpret_cast<EngineStartup*>(host.library.symbol("AGS_EngineStartup"))(&restarted);
+    reinterpret_cast<EngineStartup*>(host.library.symbol("AGS_EngineStartup"))(
+        restarted.agsInterface());
     std::vector<std::string> expected = registrationCalls();
     expected.push_back(kHookCall);
     EXPECT_EQ(restarted.calls, expected);
@@ -290,7 +293,8 @@ TEST(EditorShutdownDeathTest, DoesNothingWhenNoEditorWasStarted) {
             std::string error;
             if (!library.load(plugin_host::defaultPluginPath(), error)) std::exit(2);
             FakeEngine engine;
-            reinterpret_cast<EngineStartup*>(library.symbol("AGS_EngineStartup"))(&engine);
+            reinterpret_cast<EngineStartup*>(library.symbol("AGS_EngineStartup"))(
+                engine.agsInterface());
             const std::size_t engineCalls = engine.calls.size();
             reinterpret_cast<Shutdown*>(library.symbol("AGS_EditorShutdown"))();
             std::exit(engine.calls.size() == engineCalls ? 0 : 3);

@@ -60,9 +60,12 @@ class LibraryTest : public ::testing::Test {
 };
 
 // The plugin started by both hosts, working in a private folder so that loggers can have
-// short relative names.
+// short relative names. Whatever a test does, the plugin must reach no slot of the engine's
+// table but those of the operations it means, and pass the engine where the engine takes it.
 class PluginTest : public ::testing::Test {
   protected:
+    explicit PluginTest(int32_t engineVersion = 30) : host(engineVersion) {}
+
     void SetUp() override {
         previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(dir.root());
@@ -71,6 +74,8 @@ class PluginTest : public ::testing::Test {
     }
     void TearDown() override {
         host.library.unload();  // closes the loggers still live, as the engine's quit does
+        EXPECT_EQ(host.engine.strayCalls, std::vector<std::string>{});
+        EXPECT_EQ(plugin_host::FakeEngine::strayCallsOnNoEngine(), std::vector<std::string>{});
         std::filesystem::current_path(previousFolder);
     }
 

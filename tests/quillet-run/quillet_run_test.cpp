@@ -29,7 +29,10 @@ class QuilletRun : public ::testing::Test {
 
 TEST_F(QuilletRun, WritesTheRegisteredHeaderByteForByte) {
     const std::string registered = host.header();
-    ASSERT_NE(registered.find("\r\n"), std::string::npos);
+    // The two newest options stand right after LOG_OPT_LEVEL, in the header's own form.
+    ASSERT_NE(registered.find("#define LOG_OPT_LEVEL 32\r\n#define LOG_OPT_ENGINE 64\r\n"
+                              "#define LOG_OPT_MSEC 128\r\n#define LOG_LEVEL_DEBUG 0\r\n"),
+              std::string::npos);
 
     const std::string file = testFile("ash");
     const Outcome toFile = runTool(builtPlugin() + "--header " + file);
@@ -74,6 +77,8 @@ TEST_F(QuilletRun, ReadsEveryDeclarationOfTheRegisteredHeader) {
 
     EXPECT_EQ(header.constants.at("LOG_NOT_FOUND"), -4);
     EXPECT_EQ(header.constants.at("LOG_OPT_LEVEL"), 32);
+    EXPECT_EQ(header.constants.at("LOG_OPT_ENGINE"), 64);
+    EXPECT_EQ(header.constants.at("LOG_OPT_MSEC"), 128);
     EXPECT_EQ(header.typeNames.at("LOG_BOOL"), "short");
 }
 
@@ -111,7 +116,8 @@ TEST(QuilletRunScript, RunsAlikeFromAFileAndFromStdin) {
     // Standard input is read once, and copied aside for the run after the check.
     const std::string script = QUILLET_EXAMPLES_DIR "/demo.calls";
     const Outcome fromFile = runTool(builtPlugin() + shellWord(script), testFolder("file"));
-    const Outcome fromStdin = runTool(builtPlugin() + "- <" + shellWord(script), testFolder("stdin"));
+    const Outcome fromStdin =
+        runTool(builtPlugin() + "- <" + shellWord(script), testFolder("stdin"));
     EXPECT_EQ(fromFile.status, 0) << fromFile.err;
     EXPECT_EQ(fromStdin.status, 0) << fromStdin.err;
     EXPECT_GT(linesOf(fromFile.out).size(), 20u);

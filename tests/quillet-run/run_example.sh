@@ -11,12 +11,14 @@ run=$1 script=$2 golden=$3 work=$4
 strip_cr=''
 [ "${QUILLET_CRLF:-}" = 1 ] && strip_cr='s/\r$//'
 
-# The dates and times in the stamps: YYYY.MM.DD and HH.MM.SS, or MM/DD/YY and HH:MM:SS.
+# The dates and times in the stamps: YYYY.MM.DD and HH.MM.SS, or MM/DD/YY and HH:MM:SS, the
+# times perhaps with milliseconds (.mmm).
 mask() {
     sed -E -e "$strip_cr" -e 's/[0-9]{4}\.[0-9]{2}\.[0-9]{2}/YYYY.MM.DD/g' \
         -e 's/[0-9]{2}\.[0-9]{2}\.[0-9]{2}/hh.mm.ss/g' \
         -e 's#[0-9]{2}/[0-9]{2}/[0-9]{2}#MM/DD/YY#g' \
-        -e 's/[0-9]{2}:[0-9]{2}:[0-9]{2}/hh:mm:ss/g' "$1"
+        -e 's/[0-9]{2}:[0-9]{2}:[0-9]{2}/hh:mm:ss/g' \
+        -e 's/(hh[.:]mm[.:]ss)\.[0-9]{3}/\1.mmm/g' "$1"
 }
 
 rm -rf "$work"

@@ -19,48 +19,6 @@ __declspec(dllimport) int __stdcall VirtualProtect(void* address, std::size_t si
 
 namespace quillet::plugin_host {
 
-void FakeEngine::AbortGame(const char* message) {
-    calls.push_back(std::string("AbortGame(") + message + ")");
-    abortMessages.emplace_back(message);
-}
-const char* FakeEngine::unusedGetEngineVersion() {
-    calls.emplace_back("GetEngineVersion()");
-    return "3.6.3";
-}
-void FakeEngine::RegisterScriptFunction(const char* name, void* address) {
-    calls.push_back(std::string("RegisterScriptFunction(") + name + ")");
-    registrations.emplace_back(name, address);
-}
-#ifdef _WIN32
-void* FakeEngine::unusedGetWindowHandle() {
-    calls.emplace_back("GetWindowHandle()");
-    return nullptr;
-}
-void* FakeEngine::unusedGetDirectDraw2() {
-    calls.emplace_back("GetDirectDraw2()");
-    return nullptr;
-}
-void* FakeEngine::unusedGetBitmapSurface(void*) {
-    calls.emplace_back("GetBitmapSurface()");
-    return nullptr;
-}
-#endif
-void* FakeEngine::unusedGetScreen() {
-    calls.emplace_back("GetScreen()");
-    return nullptr;
-}
-void FakeEngine::RequestEventHook(int32_t event) {
-    calls.push_back("RequestEventHook(" + std::to_string(event) + ")");
-    eventHooks.push_back(event);
-}
-
-void* FakeEngine::function(std::string_view name) const {
-    for (auto it = registrations.rbegin(); it != registrations.rend(); ++it) {
-        if (it->first == name) return it->second;
-    }
-    return nullptr;
-}
-
 void* FakeEditor::unusedGetEditorHandle() {
     calls.emplace_back("GetEditorHandle()");
     return nullptr;
@@ -186,7 +144,7 @@ bool PluginHost::start(const std::string& path, std::string& error) {
         return false;
     }
     editorStartup(&editor);
-    engineStartup(&engine);
+    engineStartup(engine.agsInterface());
     return true;
 }
 

@@ -10,47 +10,10 @@
 #include <vector>
 
 #include "engine_call.h"
+#include "fake_engine.h"
 #include "host/ags_interface.h"
 
 namespace quillet::plugin_host {
-
-class FakeEngine final : public host::IAGSEngine {
-  public:
-    explicit FakeEngine(int32_t interfaceVersion = 30) {
-        version = interfaceVersion;
-        pluginId = 1;
-    }
-
-    void QUILLET_HOSTCALL AbortGame(const char* message) override;
-    const char* QUILLET_HOSTCALL unusedGetEngineVersion() override;
-    void QUILLET_HOSTCALL RegisterScriptFunction(const char* name, void* address) override;
-#ifdef _WIN32
-    void* QUILLET_HOSTCALL unusedGetWindowHandle() override;
-    void* QUILLET_HOSTCALL unusedGetDirectDraw2() override;
-    void* QUILLET_HOSTCALL unusedGetBitmapSurface(void* bitmap) override;
-#endif
-    void* QUILLET_HOSTCALL unusedGetScreen() override;
-    void QUILLET_HOSTCALL RequestEventHook(int32_t event) override;
-
-    // The address the plugin registered under `name` (the last one, if it registered twice),
-    // or nullptr.
-    void* function(std::string_view name) const;
-    // The function registered under `name`, to be called as this engine would.
-    ScriptFunction scriptFunction(std::string_view name) const {
-        return {std::string(name), function(name)};
-    }
-    // Calls the function registered under `name` with script values (see ScriptFunction).
-    template <class... Args>
-    EngineResult call(std::string_view name, const Args&... args) const {
-        return scriptFunction(name)(args...);
-    }
-
-    // Every call the plugin made, in order, as "Operation(argument)".
-    std::vector<std::string> calls;
-    std::vector<std::string> abortMessages;
-    std::vector<std::pair<std::string, void*>> registrations;
-    std::vector<int32_t> eventHooks;
-};
 
 class FakeEditor final : public host::IAGSEditor {
   public:
@@ -98,7 +61,8 @@ std::string defaultPluginPath();
 // the header it registers) and as the engine (taking its registrations).
 class PluginHost {
   public:
-    PluginHost() = default;
+    // The stand-in engine is of interface `engineVersion`.
+    explicit PluginHost(int32_t engineVersion = 30) : engine(engineVersion) {}
     ~PluginHost() { stop(); }
     PluginHost(const PluginHost&) = delete;
     PluginHost& operator=(const PluginHost&) = delete;

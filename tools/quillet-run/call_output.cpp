@@ -96,4 +96,9 @@ std::string describeResult(ResultKind kind, plugin_host::EngineResult result,
     return codeText(value, codeNames);
 }
 
+std::string describeEngineLine(const plugin_host::EngineLogLine& line) {
+    if (!line.level) return "engine debug console: " + line.text;
+    return "engine log [" + std::to_string(*line.level) + "]: " + line.text;
+}
+
 }  // namespace quillet::run

@@ -27,4 +27,8 @@ std::string describeResult(ResultKind kind, plugin_host::EngineResult result,
                            const std::optional<std::string>& text,
                            const std::map<int32_t, std::string>& codeNames);
 
+// A line the plugin handed to the engine's log: "engine log [5]: TEXT" from Log,
+// "engine debug console: TEXT" from PrintDebugConsole.
+std::string describeEngineLine(const plugin_host::EngineLogLine& line);
+
 }  // namespace quillet::run

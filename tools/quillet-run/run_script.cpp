@@ -79,6 +79,7 @@ int runScript(plugin_host::PluginHost& host, const Options& options, ScriptSourc
         return scriptError(options, fault, " (the script changed while it ran)");
     }
     stopPlugin(host);
+    runner.reportEngineLog();
     runner.reportAborts();
     if (!source.readError().empty()) return readError(options, source.readError());
     if (options.showLogs) showLogFiles(runner.logFiles(), std::cout);

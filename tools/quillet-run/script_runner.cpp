@@ -32,6 +32,12 @@ void ScriptRunner::reportAborts() {
     }
 }
 
+void ScriptRunner::reportEngineLog() {
+    std::vector<plugin_host::EngineLogLine>& lines = host_.engine.engineLog;
+    for (const plugin_host::EngineLogLine& line : lines) out_ << describeEngineLine(line) << "\n";
+    lines.clear();
+}
+
 void ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
     std::vector<intptr_t> slots;
     std::vector<std::string> shown;
@@ -55,7 +61,8 @@ void ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
                 slots.push_back(0);
                 break;
             case Kind::TextVariable:
-                slots.push_back(plugin_host::slot(variableText(state.variables[argument.variable])));
+                slots.push_back(
+                    plugin_host::slot(variableText(state.variables[argument.variable])));
                 break;
         }
     }
@@ -89,6 +96,7 @@ void ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
         variable.value = text;
     }
     out_ << describeResult(checked.result, result, text, state.codeNames) << "\n";
+    reportEngineLog();
     reportAborts();
 }
 

@@ -1,7 +1,9 @@
 // Runs a script's checked calls against the started plugin, each engine-style through the
 // plugin host, one line of output per call. A call's line is printed and flushed up to "-> "
 // before the plugin runs, and its result follows when it returns: a crash then leaves the call
-// it happened in as the last line.
+// it happened in as the last line. What the plugin hands to the engine's log during a call
+// follows the call's line, a line each: "engine log [5]: TEXT" (Log, at the engine's level),
+// "engine debug console: TEXT" (PrintDebugConsole).
 #pragma once
 
 #include <cstddef>
@@ -17,10 +19,12 @@ namespace quillet::run {
 
 class ScriptRunner {
   public:
-    ScriptRunner(const plugin_host::PluginHost& host, std::ostream& out) : host_(host), out_(out) {}
+    ScriptRunner(plugin_host::PluginHost& host, std::ostream& out) : host_(host), out_(out) {}
 
     // Prints the AbortGame messages the engine has received since the last report.
     void reportAborts();
+    // Prints the lines handed to the engine's log since the last report, and lets them go.
+    void reportEngineLog();
     // Makes the call; `state` holds the variables it reads and the one it sets.
     void call(const CheckedCall& call, ScriptState& state);
 
@@ -30,7 +34,7 @@ class ScriptRunner {
   private:
     void noteLogFile(const std::string& name);
 
-    const plugin_host::PluginHost& host_;
+    plugin_host::PluginHost& host_;
     std::ostream& out_;
     std::size_t abortsReported_ = 0;
     bool anyCallShown_ = false;

@@ -1,0 +1,68 @@
+#include "host/engine_connection.h"
+
+#include "host/engine_services.h"
+#include "logger/engine_lines.h"
+#include "logger/log_constants.h"
+
+namespace quillet::host {
+
+namespace {
+
+struct Connection {
+    IAGSEngine* engine = nullptr;
+    PrintDebugConsoleFunction printDebugConsole = nullptr;
+    ResolveFilePathFunction resolveFilePath = nullptr;
+    LogFunction log = nullptr;
+};
+
+Connection connection;
+
+// The engine's levels, which count the other way round from Quillet's.
+constexpr int32_t kEngineFatal = 2;
+constexpr int32_t kEngineError = 3;
+constexpr int32_t kEngineWarn = 4;
+constexpr int32_t kEngineInfo = 5;
+constexpr int32_t kEngineDebug = 6;
+// By Quillet's level: DEBUG to FATAL, then the markers' level, which a script may give a
+// message too. Info is what the engine shows by default, as a marker should be.
+constexpr int32_t kEngineLevels[] = {kEngineDebug, kEngineInfo,  kEngineWarn,
+                                     kEngineError, kEngineFatal, kEngineInfo};
+static_assert(sizeof kEngineLevels / sizeof kEngineLevels[0] == kMarkerLevel + 1);
+
+void toEngineLog(int32_t level, const char* line) {
+    const bool known = level >= LOG_LEVEL_DEBUG && level <= kMarkerLevel;
+    connection.log(connection.engine, known ? kEngineLevels[level] : kEngineInfo, "%s", line);
+}
+
+// Engines before Log have this one place for a plugin's lines, at debug level.
+void toDebugConsole(int32_t, const char* line) {
+    connection.printDebugConsole(connection.engine, line);
+}
+
+}  // namespace
+
+void connectEngine(IAGSEngine* engine) {
+    connection.engine = engine;
+    connection.printDebugConsole = findService(engine, kPrintDebugConsole);
+    connection.resolveFilePath = findService(engine, kResolveFilePath);
+    connection.log = findService(engine, kLog);
+    if (connection.log) {
+        setEngineLineSink(toEngineLog);
+    } else if (connection.printDebugConsole) {
+        setEngineLineSink(toDebugConsole);
+    } else {
+        setEngineLineSink(nullptr);
+    }
+}
+
+void disconnectEngine() {
+    setEngineLineSink(nullptr);
+    connection = Connection{};
+}
+
+std::size_t resolveFilePath(const char* scriptPath, char* buffer, std::size_t bufferLength) {
+    if (!connection.resolveFilePath) return 0;
+    return connection.resolveFilePath(connection.engine, scriptPath, buffer, bufferLength);
+}
+
+}  // namespace quillet::host

@@ -1,0 +1,22 @@
+// The engine that started the module, and what the module takes from it beyond the basic
+// operations: its services, found once when it starts the module and forgotten when the module
+// goes, and the engine's log handed to the loggers as the place for their LOG_OPT_ENGINE lines.
+#pragma once
+
+#include <cstddef>
+
+#include "host/ags_interface.h"
+
+namespace quillet::host {
+
+// From AGS_EngineStartup: the services of `engine` that its interface version has.
+void connectEngine(IAGSEngine* engine);
+// At unload, before the loggers close: the engine may be going too, so nothing more is handed
+// to it.
+void disconnectEngine();
+
+// The engine's ResolveFilePath: answers as the engine does (see engine_services.h), or 0 when
+// there is no engine or it lacks the service.
+std::size_t resolveFilePath(const char* scriptPath, char* buffer, std::size_t bufferLength);
+
+}  // namespace quillet::host

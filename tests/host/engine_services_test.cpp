@@ -1,0 +1,97 @@
+// The module's table of engine services (host/engine_services.h) against the stand-in engine,
+// whose table is laid out from the engine's side: each service, called as the module calls it,
+// reaches its own operation on every interface version that has it, and none is found on the
+// versions that lack it. Built for every platform, so that the Windows slots and calling
+// conventions are checked under Wine, 32- and 64-bit.
+#include "host/engine_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "fake_engine.h"
+
+namespace quillet::plugin_host {
+
+void PrintTo(const EngineLogLine& line, std::ostream* out) {
+    *out << "{" << (line.level ? std::to_string(*line.level) : "no level") << ", \"" << line.format
+         << "\", \"" << line.text << "\"}";
+}
+
+}  // namespace quillet::plugin_host
+
+namespace quillet::host_test {
+namespace {
+
+using plugin_host::EngineLogLine;
+using plugin_host::FakeEngine;
+using Lines = std::vector<EngineLogLine>;
+using Strays = std::vector<std::string>;
+
+TEST(EngineServiceTable, EachServiceReachesItsOperationOnTheVersionsThatHaveIt) {
+    for (int32_t version : {0, 10, 11, 26, 27, 28, 29, 30, 31}) {
+        SCOPED_TRACE(version);
+        FakeEngine engine(version);
+        host::IAGSEngine* const object = engine.agsInterface();
+        const auto print = findService(object, host::kPrintDebugConsole);
+        const auto resolve = findService(object, host::kResolveFilePath);
+        const auto log = findService(object, host::kLog);
+        EXPECT_EQ(print != nullptr, version >= 11);
+        EXPECT_EQ(resolve != nullptr, version >= 27);
+        EXPECT_EQ(log != nullptr, version >= 29);
+
+        Lines expected;
+        if (print) {
+            print(object, "to the console");
+            expected.push_back({std::nullopt, "", "to the console"});
+        }
+        if (log) {
+            // Variadic: the caller takes the arguments off the stack again.
+            log(object, 4, "%s %d%%", "warned", 7);
+            log(object, 6, "%s", "debug");
+            expected.push_back({4, "%s %d%%", "warned 7%"});
+            expected.push_back({6, "%s", "debug"});
+        }
+        EXPECT_EQ(engine.engineLog, expected);
+
+        if (resolve) {
+            engine.resolvePath = [](const std::string& path) { return "/saves/" + path; };
+            EXPECT_EQ(resolve(object, "x.log", nullptr, 0), 13u) << "the length, NUL included";
+            char cut[8] = "-------";
+            EXPECT_EQ(resolve(object, "x.log", cut, sizeof cut), 8u);
+            EXPECT_STREQ(cut, "/saves/");
+            char whole[32];
+            EXPECT_EQ(resolve(object, "x.log", whole, sizeof whole), 13u);
+            EXPECT_STREQ(whole, "/saves/x.log");
+            EXPECT_EQ(engine.resolveRequests, Strays(3, "x.log"));
+        }
+        EXPECT_EQ(engine.strayCalls, Strays{});
+        EXPECT_EQ(FakeEngine::strayCallsOnNoEngine(), Strays{});
+    }
+}
+
+// What the table guards against, as the stand-in shows it: a slot one off, and a service
+// reached on an engine too old for it.
+TEST(EngineServiceTable, AWrongSlotOrAMissedVersionShowsAsAStrayCall) {
+    const host::EngineService<host::LogFunction> oneOff{
+        host::kLog.sinceVersion, host::kLog.windowsSlot - 1, host::kLog.otherSlot - 1};
+    FakeEngine current(30);
+    findService(current.agsInterface(), oneOff)(current.agsInterface(), 5, "%s", "x");
+    EXPECT_EQ(current.strayCalls, Strays{"slot " + std::to_string(oneOff.slot())});
+
+    const host::EngineService<host::LogFunction> unchecked{0, host::kLog.windowsSlot,
+                                                           host::kLog.otherSlot};
+    FakeEngine old(28);
+    findService(old.agsInterface(), unchecked)(old.agsInterface(), 5, "%s", "x");
+    EXPECT_EQ(old.strayCalls, Strays{"slot " + std::to_string(host::kLog.slot()) +
+                                     ", past the table of version 28"});
+    EXPECT_EQ(current.engineLog, Lines{});
+    EXPECT_EQ(old.engineLog, Lines{});
+}
+
+}  // namespace
+}  // namespace quillet::host_test

@@ -1,0 +1,228 @@
+#include "fake_engine.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <utility>
+
+namespace quillet::plugin_host {
+
+namespace {
+
+using Object = FakeEngine::Object;
+
+// The objects of the engines alive: a call that passes anything else as the engine did not
+// pass the engine where the engine takes it.
+std::set<const Object*>& liveObjects() {
+    static std::set<const Object*> objects;
+    return objects;
+}
+
+FakeEngine* engineOf(Object* self, const std::string& operation) {
+    if (liveObjects().count(self) == 0) {
+        char address[32];
+        std::snprintf(address, sizeof address, "%p", static_cast<void*>(self));
+        FakeEngine::strayCallsOnNoEngine().push_back(operation + " on " + address +
+                                                     ", which is no engine");
+        return nullptr;
+    }
+    return self->engine;
+}
+
+// The operations, called as the engine's are: `this` first, then the arguments.
+
+void QUILLET_HOSTCALL abortGame(Object* self, const char* message) {
+    if (FakeEngine* engine = engineOf(self, "AbortGame")) {
+        engine->calls.push_back(std::string("AbortGame(") + message + ")");
+        engine->abortMessages.emplace_back(message);
+    }
+}
+
+const char* QUILLET_HOSTCALL getEngineVersion(Object* self) {
+    if (FakeEngine* engine = engineOf(self, "GetEngineVersion")) {
+        engine->calls.emplace_back("GetEngineVersion()");
+    }
+    return "3.6.3";
+}
+
+void QUILLET_HOSTCALL registerScriptFunction(Object* self, const char* name, void* address) {
+    if (FakeEngine* engine = engineOf(self, "RegisterScriptFunction")) {
+        engine->calls.push_back(std::string("RegisterScriptFunction(") + name + ")");
+        engine->registrations.emplace_back(name, address);
+    }
+}
+
+// GetWindowHandle, GetDirectDraw2, GetScreen: no window, no screen.
+template <const char* kName>
+void* QUILLET_HOSTCALL noHandle(Object* self) {
+    if (FakeEngine* engine = engineOf(self, kName))
+        engine->calls.push_back(kName + std::string("()"));
+    return nullptr;
+}
+constexpr char kGetWindowHandle[] = "GetWindowHandle";
+constexpr char kGetDirectDraw2[] = "GetDirectDraw2";
+constexpr char kGetScreen[] = "GetScreen";
+
+void* QUILLET_HOSTCALL getBitmapSurface(Object* self, void*) {
+    if (FakeEngine* engine = engineOf(self, "GetBitmapSurface")) {
+        engine->calls.emplace_back("GetBitmapSurface()");
+    }
+    return nullptr;
+}
+
+void QUILLET_HOSTCALL requestEventHook(Object* self, int32_t event) {
+    if (FakeEngine* engine = engineOf(self, "RequestEventHook")) {
+        engine->calls.push_back("RequestEventHook(" + std::to_string(event) + ")");
+        engine->eventHooks.push_back(event);
+    }
+}
+
+void QUILLET_HOSTCALL printDebugConsole(Object* self, const char* text) {
+    FakeEngine* engine = engineOf(self, "PrintDebugConsole");
+    if (!engine) return;
+    ++engine->engineLogLines;
+    if (engine->keepEngineLog) engine->engineLog.push_back({std::nullopt, "", text ? text : ""});
+}
+
+std::size_t QUILLET_HOSTCALL resolveFilePath(Object* self, const char* scriptPath, char* buffer,
+                                             std::size_t bufferLength) {
+    FakeEngine* engine = engineOf(self, "ResolveFilePath");
+    if (!engine) return 0;
+    const std::string asked = scriptPath ? scriptPath : "";
+    engine->resolveRequests.push_back(asked);
+    const std::string path = engine->resolvePath ? engine->resolvePath(asked) : asked;
+    if (!buffer || bufferLength == 0) return path.size() + 1;
+    const std::size_t copied = std::min(path.size(), bufferLength - 1);
+    std::memcpy(buffer, path.data(), copied);
+    buffer[copied] = '\0';
+    return copied + 1;
+}
+
+std::string formatted(const char* format, std::va_list args) {
+    std::va_list counting;
+    va_copy(counting, args);
+    const int length = std::vsnprintf(nullptr, 0, format, counting);
+    va_end(counting);
+    if (length < 0) return "(unformattable)";
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(&text[0], text.size(), format, args);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+// Variadic, and so called with the C calling convention on every platform.
+void engineLog(Object* self, int32_t level, const char* format, ...) {
+    FakeEngine* engine = engineOf(self, "Log");
+    if (!engine) return;
+    ++engine->engineLogLines;
+    if (!engine->keepEngineLog) return;
+    if (!format) {
+        engine->engineLog.push_back({level, "(null)", ""});
+        return;
+    }
+    std::va_list args;
+    va_start(args, format);
+    engine->engineLog.push_back({level, format, formatted(format, args)});
+    va_end(args);
+}
+
+template <class Function>
+const void* address(Function* function) {
+    return reinterpret_cast<const void*>(function);
+}
+
+// Where each operation lies in the engine's table, counted from 1, on Windows and on every
+// other platform (0: that platform's engine has no such operation), and from which interface
+// version on. As measured in the real engines.
+struct Slot {
+    int windows;
+    int other;
+    int32_t sinceVersion;
+    const void* function;
+};
+
+const Slot kSlots[] = {
+    {1, 1, 0, address(&abortGame)},
+    {2, 2, 0, address(&getEngineVersion)},
+    {3, 3, 0, address(&registerScriptFunction)},
+    {4, 0, 0, address(&noHandle<kGetWindowHandle>)},
+    {5, 0, 0, address(&noHandle<kGetDirectDraw2>)},
+    {6, 0, 0, address(&getBitmapSurface)},
+    {7, 4, 0, address(&noHandle<kGetScreen>)},
+    {8, 5, 0, address(&requestEventHook)},
+    {52, 49, 11, address(&printDebugConsole)},
+    {98, 92, 27, address(&resolveFilePath)},
+    {101, 95, 29, address(&engineLog)},
+};
+
+int slotHere(const Slot& slot) {
+#ifdef _WIN32
+    return slot.windows;
+#else
+    return slot.other;
+#endif
+}
+
+// The last slot of an engine of `version`, as far as this stand-in knows its table.
+int lastSlot(int32_t version) {
+    int last = 0;
+    for (const Slot& slot : kSlots) {
+        if (version >= slot.sinceVersion) last = std::max(last, slotHere(slot));
+    }
+    return last;
+}
+
+// Every table is this long, so that a call past the end of a version's table lands on a slot
+// that records it rather than on whatever memory follows.
+constexpr std::size_t kTableSlots = 128;
+
+// Takes whatever the plugin passes, and records the slot it reached.
+template <std::size_t kSlot>
+void strayCall(Object* self, ...) {
+    const std::string slot = "slot " + std::to_string(kSlot);
+    FakeEngine* engine = engineOf(self, slot);
+    if (!engine) return;
+    const bool past = static_cast<int>(kSlot) > lastSlot(engine->version());
+    engine->strayCalls.push_back(
+        past ? slot + ", past the table of version " + std::to_string(engine->version()) : slot);
+}
+
+template <std::size_t... kIndex>
+std::array<const void*, sizeof...(kIndex)> strayCallTable(std::index_sequence<kIndex...>) {
+    return {address(&strayCall<kIndex + 1>)...};
+}
+
+}  // namespace
+
+FakeEngine::FakeEngine(int32_t interfaceVersion) {
+    const auto strays = strayCallTable(std::make_index_sequence<kTableSlots>{});
+    table_.assign(strays.begin(), strays.end());
+    for (const Slot& slot : kSlots) {
+        if (slotHere(slot) != 0 && interfaceVersion >= slot.sinceVersion) {
+            table_[static_cast<std::size_t>(slotHere(slot) - 1)] = slot.function;
+        }
+    }
+    object_ = {table_.data(), interfaceVersion, 1, this};
+    liveObjects().insert(&object_);
+}
+
+FakeEngine::~FakeEngine() {
+    liveObjects().erase(&object_);
+}
+
+std::vector<std::string>& FakeEngine::strayCallsOnNoEngine() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+void* FakeEngine::function(std::string_view name) const {
+    for (auto it = registrations.rbegin(); it != registrations.rend(); ++it) {
+        if (it->first == name) return it->second;
+    }
+    return nullptr;
+}
+
+}  // namespace quillet::plugin_host

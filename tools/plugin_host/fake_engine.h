@@ -1,0 +1,98 @@
+// The stand-in engine: the object a plugin's AGS_EngineStartup is handed, with a table of
+// operations laid out as the real engine's, recording what the plugin asks of it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine_call.h"
+#include "host/ags_interface.h"
+
+namespace quillet::plugin_host {
+
+// A line the plugin handed to the engine's log.
+struct EngineLogLine {
+    std::optional<int32_t> level;  // as given to Log; none from PrintDebugConsole
+    std::string format;            // as given to Log; empty from PrintDebugConsole
+    std::string text;              // as the engine shows it: Log's format applied
+
+    bool operator==(const EngineLogLine& other) const {
+        return level == other.level && format == other.format && text == other.text;
+    }
+};
+
+// The engine object a plugin is handed: its table of operations, laid out as the real
+// engine's of the interface version asked for, then `version` and `pluginId`. The table has
+// every slot up to the last of the services that version has; slots whose operation this
+// stand-in does not perform, and slots past the end of that version's table, record the call
+// as stray. The slots are written out here from the engine's side, not taken from the
+// plugin's declarations, so that a slot the plugin gets wrong shows as a call of the wrong
+// operation.
+class FakeEngine {
+  public:
+    explicit FakeEngine(int32_t interfaceVersion = 30);
+    ~FakeEngine();
+    FakeEngine(const FakeEngine&) = delete;
+    FakeEngine& operator=(const FakeEngine&) = delete;
+
+    // What AGS_EngineStartup is handed.
+    host::IAGSEngine* agsInterface() { return reinterpret_cast<host::IAGSEngine*>(&object_); }
+    int32_t version() const { return object_.version; }
+
+    // The address the plugin registered under `name` (the last one, if it registered twice),
+    // or nullptr.
+    void* function(std::string_view name) const;
+    // The function registered under `name`, to be called as this engine would.
+    ScriptFunction scriptFunction(std::string_view name) const {
+        return {std::string(name), function(name)};
+    }
+    // Calls the function registered under `name` with script values (see ScriptFunction).
+    template <class... Args>
+    EngineResult call(std::string_view name, const Args&... args) const {
+        return scriptFunction(name)(args...);
+    }
+
+    // Every call the plugin made of the basic operations (AbortGame to RequestEventHook), in
+    // order, as "Operation(argument)".
+    std::vector<std::string> calls;
+    std::vector<std::string> abortMessages;
+    std::vector<std::pair<std::string, void*>> registrations;
+    std::vector<int32_t> eventHooks;
+
+    // What the plugin handed to PrintDebugConsole and Log, in order; with keepEngineLog false
+    // the lines are only counted.
+    std::vector<EngineLogLine> engineLog;
+    bool keepEngineLog = true;
+    uint64_t engineLogLines = 0;
+
+    // What ResolveFilePath answers for a script path (as the engine does: the length needed
+    // for a null buffer or a length of 0, else what fits, cut and NUL-terminated); unset, the
+    // path as given. The paths it was asked for, in order.
+    std::function<std::string(const std::string&)> resolvePath;
+    std::vector<std::string> resolveRequests;
+
+    // Calls of a slot that performs nothing here, or that an engine of this version lacks,
+    // as "slot N" and "slot N, past the table of version V"; a call that passes another object
+    // than the engine's shows in strayCallsOnNoEngine().
+    std::vector<std::string> strayCalls;
+    static std::vector<std::string>& strayCallsOnNoEngine();
+
+    // The engine object as the plugin sees it; the plugin reads nothing past pluginId.
+    struct Object {
+        const void* const* table;
+        int32_t version;
+        int32_t pluginId;
+        FakeEngine* engine;
+    };
+
+  private:
+    Object object_;
+    std::vector<const void*> table_;
+};
+
+}  // namespace quillet::plugin_host
