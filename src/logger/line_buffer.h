@@ -53,18 +53,18 @@ class LineBuffer {
     // The buffered line `index`, 0 being the oldest.
     const char* text(int32_t index) const { return slotOf(index).text; }
     std::size_t length(int32_t index) const { return slotOf(index).length; }
-    // Hands the lines, oldest first, to `write(text, length)` until it answers false;
-    // answers how many it took.
-    template <class Write>
-    int32_t writeOldest(Write write) const {
-        const int32_t count = used();
-        int32_t position = first();
-        for (int32_t written = 0; written < count; ++written) {
-            const Slot& slot = slots_[position];
-            if (!write(slot.text, slot.length)) return written;
+    // For a crash handler: hands the lines the buffer has published, oldest first, to
+    // `visit(text, length)`, reading the published word once.
+    template <class Visit>
+    void forEachPublished(Visit visit) const {
+        const Slot* slots = slots_;
+        const uint32_t state = state_;
+        if (!slots) return;
+        int32_t position = static_cast<int32_t>(state >> 16);
+        for (uint32_t visited = 0; visited < (state & kUsedMask); ++visited) {
+            visit(slots[position].text, slots[position].length);
             if (++position == capacity_) position = 0;
         }
-        return count;
     }
 
     // Forgets the lines; the slots keep their blocks for the next ones.

@@ -81,8 +81,8 @@ class Faults : public ::testing::Test {
 
 // Every call on a full disk answers as documented, the buffer never overflows, and once the
 // logger is moved to a good file nothing reaches it twice or out of order. Closing the full
-// file gives up the lines it refused (their loss was answered with LOG_SYS_ERROR as it
-// happened): the good file starts afresh.
+// file gives up the lines it refused, which the move answers with LOG_SYS_ERROR: the good file
+// is open all the same and starts afresh.
 TEST_F(Faults, FullDiskReportsEachFailureAndNeverWritesALineTwiceOrOutOfOrder) {
     Plugin plugin;
     ASSERT_TRUE(plugin.started());
@@ -126,7 +126,7 @@ TEST_F(Faults, FullDiskReportsEachFailureAndNeverWritesALineTwiceOrOutOfOrder) {
         EXPECT_EQ(plugin.call("getLoggerBufferSize"), 4) << what;
     }
 
-    ASSERT_EQ(plugin.call("changeLoggerLogFile", second, LOG_OVERWRITE), LOG_OK);
+    ASSERT_EQ(plugin.call("changeLoggerLogFile", second, LOG_OVERWRITE), LOG_SYS_ERROR);
     EXPECT_EQ(plugin.call("getLoggerBufferLinesUsed"), 1);
     for (const char* message : {"m5", "m6", "m7", "m8", "m9"}) {
         EXPECT_EQ(plugin.call("log", LOG_LEVEL_INFO, message), LOG_OK) << message;
