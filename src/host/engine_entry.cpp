@@ -1,6 +1,7 @@
 // The entry points the engine calls.
 #include <cstdio>
 
+#include "host/crash_handlers.h"
 #include "host/entry_points.h"
 #include "host/plugin_version.h"
 #include "host/script_functions.h"
@@ -28,14 +29,18 @@ void AGS_EngineStartup(IAGSEngine* engineInterface) {
         engine->RegisterScriptFunction(function.name, function.address);
     }
     engine->RequestEventHook(kRequestedEngineEvent);
+    installCrashHandlers();
 }
 
-intptr_t AGS_EngineOnEvent(int, intptr_t) { return 0; }
+intptr_t AGS_EngineOnEvent(int, intptr_t) {
+    return 0;
+}
 
 const char* AGS_GetPluginName() {
-    std::snprintf(pluginName, sizeof pluginName, "Quillet (v%d.%d)", kVersionMajor,
-                  kVersionMinor);
+    std::snprintf(pluginName, sizeof pluginName, "Quillet (v%d.%d)", kVersionMajor, kVersionMinor);
     return pluginName;
 }
 
-int AGS_PluginV2() { return 1; }
+int AGS_PluginV2() {
+    return 1;
+}

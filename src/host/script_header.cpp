@@ -15,7 +15,8 @@ struct HeaderConstant {
     const char* text;  // when set, stands for the value
 };
 
-#define QUILLET_CONSTANT(name) {#name, name, nullptr}
+#define QUILLET_CONSTANT(name) \
+    { #name, name, nullptr }
 
 const HeaderConstant kHeaderConstants[] = {
     QUILLET_CONSTANT(LOG_TRUE),
@@ -55,7 +56,7 @@ constexpr std::size_t kHeaderCapacity = 8192;
 char headerText[kHeaderCapacity];
 
 class HeaderWriter {
-public:
+  public:
     template <class... Args>
     void line(const char* format, Args... args) {
         if (used_ >= kHeaderCapacity) return;
@@ -64,7 +65,7 @@ public:
         if (written > 0) used_ += static_cast<std::size_t>(written);
     }
 
-private:
+  private:
     std::size_t used_ = 0;
 };
 
@@ -78,8 +79,7 @@ void composeHeader() {
         }
     }
     for (const ScriptFunction& function : kScriptFunctions) {
-        writer.line("import %s %s(%s);\r\n", function.result, function.name,
-                    function.parameters);
+        writer.line("import %s %s(%s);\r\n", function.result, function.name, function.parameters);
     }
 }
 

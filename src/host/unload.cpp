@@ -2,6 +2,7 @@
 // their buffered lines and stop markers reach their files. This happens only when the module
 // is unloaded or the process ends, never when a thread of the host starts or ends: those
 // notifications come on other threads, while a script may be using the loggers.
+#include "host/crash_handlers.h"
 #include "registry/logger_registry.h"
 #include "registry/script_api.h"
 
@@ -14,6 +15,8 @@ void clearLoggers() {
     // What could not be shut down (a logger left without a file) goes unwritten, with the
     // registry's own storage.
     loggerRegistry().discardAllLoggers();
+    // Last, so that a crash in the clean-up is still caught, and before the code goes.
+    removeCrashHandlers();
 }
 
 }  // namespace

@@ -23,16 +23,6 @@ std::atomic<uintptr_t> owner{0};
 static_assert(std::atomic<uintptr_t>::is_always_lock_free, "read by crash handlers");
 constexpr uintptr_t kCrashWriteOut = 1;  // no thread's tag: those are even
 
-// A number of the calling thread's own, cheap and safe to get in a signal handler: on POSIX
-// the address of its errno, on Windows its id (a multiple of 4).
-uintptr_t threadTag() {
-#ifdef _WIN32
-    return GetCurrentThreadId();
-#else
-    return reinterpret_cast<uintptr_t>(&errno);
-#endif
-}
-
 void pauseOneMillisecond() {
 #ifdef _WIN32
     Sleep(1);
@@ -49,7 +39,7 @@ constexpr int kCrashWaitMilliseconds = 100;
 int ChangeScope::depth_ = 0;
 
 void ChangeScope::claim() {
-    const uintptr_t self = threadTag();
+    const uintptr_t self = callingThreadTag();
     uintptr_t expected = 0;
     // Only a crash write-out holds it against us, and the process ends after that.
     while (!owner.compare_exchange_strong(expected, self, std::memory_order_acquire)) {
@@ -63,7 +53,7 @@ void ChangeScope::release() {
 }
 
 CrashAccess claimForCrash() {
-    const uintptr_t self = threadTag();
+    const uintptr_t self = callingThreadTag();
     for (int waited = 0;; ++waited) {
         uintptr_t expected = 0;
         if (owner.compare_exchange_strong(expected, kCrashWriteOut, std::memory_order_acquire)) {
@@ -75,6 +65,14 @@ CrashAccess claimForCrash() {
         }
         pauseOneMillisecond();
     }
+}
+
+uintptr_t callingThreadTag() {
+#ifdef _WIN32
+    return GetCurrentThreadId();
+#else
+    return reinterpret_cast<uintptr_t>(&errno);
+#endif
 }
 
 void releaseAfterCrash(CrashAccess access) {
