@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     const std::string log = argv[2];
 #ifdef _WIN32
-    // No debugger and no box for an exception nobody handles: the process just ends by it.
+    // No box for an exception nobody handles: the process just ends by it. (Wine starts its
+    // debugger all the same, which prints a backtrace and then ends the process.)
     constexpr unsigned int kNoFaultBox = 0x0002 | 0x0001;
     SetErrorMode(kNoFaultBox);
 #else

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "faults/fault_plugin.h"
 #include "logger/log_constants.h"
-#include "plugin_host.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
 
@@ -32,34 +32,7 @@ using test_support::lines;
 using test_support::readFile;
 using test_support::TempDir;
 using Lines = std::vector<std::string>;
-
-// The plugin as one game run sees it: loaded at construction, unloaded (dlclose) by unload()
-// or at destruction.
-class Plugin {
-  public:
-    Plugin() {
-        std::string error;
-        if (!host_.start(plugin_host::defaultPluginPath(), error)) ADD_FAILURE() << error;
-    }
-
-    bool started() const { return host_.library.loaded(); }
-    void unload() { host_.stop(); }
-
-    template <class... Args>
-    int32_t call(const char* name, const Args&... args) const {
-        const plugin_host::EngineResult result = host_.call(name, args...);
-        EXPECT_FALSE(result.isText()) << name << " answered a text where an int was due";
-        return result.asInt();
-    }
-    template <class... Args>
-    std::string text(const char* name, const Args&... args) const {
-        const char* result = host_.call(name, args...).asText();
-        return result ? result : "(null)";
-    }
-
-  private:
-    plugin_host::PluginHost host_;
-};
+using faults::Plugin;
 
 // The file's lines with the long prefix shown as "<prefix>", so that a failure stays readable.
 Lines shortLines(const std::string& file) {
