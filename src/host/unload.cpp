@@ -1,5 +1,6 @@
 // Loggers still live when the module goes away are closed as deleteLoggerAll closes them:
-// their buffered lines and stop markers reach their files. This happens only when the module
+// their buffered lines and stop markers reach their files (unless a crash has written them out
+// already: its write-out leaves the files alone afterwards). This happens only when the module
 // is unloaded or the process ends, never when a thread of the host starts or ends: those
 // notifications come on other threads, while a script may be using the loggers.
 #include "host/crash_handlers.h"
@@ -38,8 +39,9 @@ extern "C" int __stdcall DllMain(void*, unsigned long reason, void*) {
 
 namespace {
 
-// Destroyed when the library is unloaded (dlclose) or at process exit, while the standard
-// streams still work. The registry itself needs no destruction, so it outlives this object.
+// Destroyed when the library is unloaded (dlclose) or at process exit, while the loggers'
+// files can still be written. The registry itself needs no destruction, so it outlives this
+// object.
 struct ClearLoggersAtUnload {
     ~ClearLoggersAtUnload() { quillet::host::clearLoggers(); }
 } clearLoggersAtUnload;

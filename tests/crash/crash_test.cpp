@@ -42,7 +42,8 @@ using test_support::lines;
 using test_support::TempDir;
 using Lines = std::vector<std::string>;
 
-constexpr int kChildSeconds = 30;
+// Wine starts its debugger for a crash nobody handles, which can take long on a busy machine.
+constexpr int kChildSeconds = 60;
 
 // How the child ended: by a signal (POSIX) or with an exit code (Windows, where an exception
 // nobody handles becomes the exit code). `hung` when it had to be stopped.
