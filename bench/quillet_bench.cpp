@@ -326,6 +326,11 @@ void addCases() {
     addCase<QuilletMessage>("quillet/decorated/20", kLog, 1, kDecorated, 20);
     addCase<QuilletMessage>("quillet/bare/4", kLog, 1, quillet::LOG_OPT_NONE, 4);
     addCase<QuilletMessage>("quillet/bare/20", kLog, 1, quillet::LOG_OPT_NONE, 20);
+    // Every write-out handed to the system at once: one write per 4 or 20 lines.
+    addCase<QuilletMessage>("quillet/decorated/4/flush", kLog, 1,
+                            kDecorated | quillet::LOG_OPT_FLUSH, 4);
+    addCase<QuilletMessage>("quillet/decorated/20/flush", kLog, 1,
+                            kDecorated | quillet::LOG_OPT_FLUSH, 20);
     // The lookups must not grow with the number of loggers; logAll grows with it, by one
     // message's cost each.
     for (const MessageFunction& function : {kLogById, kLogByName, kLogAll}) {
