@@ -5,6 +5,7 @@
 // or lets the system end the process as it would have.
 #include <cstdint>
 
+#include "host/crash_causes.h"
 #include "host/crash_handlers.h"
 #include "registry/crash_write_out.h"
 
@@ -25,28 +26,11 @@ struct ExceptionPointers {
 using Filter = long(__stdcall*)(ExceptionPointers*);
 constexpr long kContinueSearch = 0;  // EXCEPTION_CONTINUE_SEARCH
 
-struct KnownException {
-    uint32_t code;
-    const char* name;
-};
-constexpr KnownException kKnown[] = {
-    {0xC0000005u, "EXCEPTION_ACCESS_VIOLATION"},
-    {0xC00000FDu, "EXCEPTION_STACK_OVERFLOW"},
-    {0xC0000094u, "EXCEPTION_INT_DIVIDE_BY_ZERO"},
-    {0xC0000095u, "EXCEPTION_INT_OVERFLOW"},
-    {0xC000001Du, "EXCEPTION_ILLEGAL_INSTRUCTION"},
-    {0xC0000096u, "EXCEPTION_PRIV_INSTRUCTION"},
-    {0xC0000006u, "EXCEPTION_IN_PAGE_ERROR"},
-    {0xC000008Cu, "EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
-    {0x80000002u, "EXCEPTION_DATATYPE_MISALIGNMENT"},
-    {0xC0000409u, "STATUS_STACK_BUFFER_OVERRUN"},
-};
-
 // The exception's name, or "exception 0x" and its code.
-class Cause {
+class CauseName {
   public:
-    explicit Cause(uint32_t code) {
-        for (const KnownException& known : kKnown) {
+    explicit CauseName(uint32_t code) {
+        for (const CrashCause& known : kWindowsExceptions) {
             if (known.code == code) {
                 name_ = known.name;
                 return;
@@ -68,7 +52,7 @@ Filter previousFilter = nullptr;
 
 long __stdcall onUnhandledException(ExceptionPointers* pointers) {
     const uint32_t code = pointers && pointers->record ? pointers->record->code : 0;
-    writeOutAllLoggersAfterCrash(Cause(code).text());
+    writeOutAllLoggersAfterCrash(CauseName(code).text());
     return previousFilter ? previousFilter(pointers) : kContinueSearch;
 }
 

@@ -1,8 +1,8 @@
 #include "logger/log_file.h"
 
-#include <cstdint>
 #include <cstdlib>
 
+#include "logger/doubled_capacity.h"
 #include "logger/log_constants.h"
 
 namespace quillet {
@@ -56,20 +56,11 @@ bool LogFile::writeHeldAfterCrash() const {
 }
 
 bool LogFile::grow(std::size_t bytes) {
-    std::size_t capacity = capacity_ > 0 ? capacity_ : kFirstCapacity;
-    while (capacity < bytes) {
-        if (capacity > SIZE_MAX / 2) return false;
-        capacity *= 2;
-    }
-    char* block = static_cast<char*>(std::malloc(capacity));
+    const std::size_t capacity = doubledCapacity(capacity_, kFirstCapacity, bytes);
+    char* block = capacity > 0 ? static_cast<char*>(std::malloc(capacity)) : nullptr;
     if (!block) return false;
     // Nothing is held meanwhile, so a crash finds nothing to write in either block.
-    char* old = bytes_;
-    completeBeforePublishing();
-    bytes_ = block;
-    capacity_ = capacity;
-    completeBeforePublishing();
-    std::free(old);
+    replacePublished(bytes_, capacity_, block, capacity);
     return true;
 }
 

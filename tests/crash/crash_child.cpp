@@ -37,26 +37,16 @@ extern "C" __declspec(dllimport) unsigned int __stdcall SetErrorMode(unsigned in
 #endif
 
 #include "crash_lines.h"
+#include "support/crash_on_purpose.h"
 
 namespace {
 
 using quillet::plugin_host::PluginHost;
 
+using quillet::test_support::recurse;
+using quillet::test_support::writeNowhere;
+
 enum ExitCode { kUsage = 2, kNoPlugin = 3, kWrongAnswer = 4, kNoCrash = 5 };
-
-int* volatile nowhere = nullptr;
-volatile int deepest = 1 << 30;
-
-void writeNowhere() {
-    *nowhere = 1;
-}
-
-int recurse(int depth) {
-    volatile char frame[4096];
-    frame[0] = static_cast<char>(depth);
-    if (depth < deepest) return recurse(depth + 1) + frame[0];
-    return frame[0];
-}
 
 // What the interposed calls below crash on, once.
 std::atomic<bool> crashOnWrite{false};
@@ -101,28 +91,19 @@ EXPORTED ssize_t write(int file, const void* bytes, size_t length) {
     return syscall(SYS_write, file, bytes, length);
 }
 
-namespace {
-int openFile(const char* path, int flags, va_list rest) {
-    const mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(rest, int)) : 0;
+EXPORTED int open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if (flags & O_CREAT) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = static_cast<mode_t>(va_arg(rest, int));
+        va_end(rest);
+    }
     if (std::strstr(path, "second") && crashOnOpen.exchange(false)) writeNowhere();
     return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
 }
-}  // namespace
-
-EXPORTED int open(const char* path, int flags, ...) {
-    va_list rest;
-    va_start(rest, flags);
-    const int file = openFile(path, flags, rest);
-    va_end(rest);
-    return file;
-}
-EXPORTED int open64(const char* path, int flags, ...) {
-    va_list rest;
-    va_start(rest, flags);
-    const int file = openFile(path, flags, rest);
-    va_end(rest);
-    return file;
-}
+// What 32-bit code opens files with, when files may be larger than 2 GiB.
+EXPORTED int open64(const char* path, int flags, ...) noexcept __attribute__((alias("open")));
 #endif
 
 int main(int argc, char** argv) {
