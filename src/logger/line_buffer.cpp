@@ -35,11 +35,6 @@ void LineBuffer::release() {
     std::free(slots);
 }
 
-void LineBuffer::publish(int32_t first, int32_t used) {
-    completeBeforePublishing();
-    state_ = static_cast<uint32_t>(first) << 16 | static_cast<uint32_t>(used);
-}
-
 bool LineBuffer::grow(Slot& slot, std::size_t length) {
     // Room for the line and one byte more.
     const std::size_t size = doubledCapacity(slot.size, kFirstBlock, length + 1);
@@ -65,10 +60,6 @@ bool LineBuffer::prepend(const char* text, std::size_t length) {
     slot.length = length;
     publish(position, used() + 1);
     return true;
-}
-
-void LineBuffer::dropOldest(int32_t count) {
-    publish(wrap(first() + count), used() - count);
 }
 
 }  // namespace quillet

@@ -72,8 +72,10 @@ class LineBuffer {
         completeBeforePublishing();
         state_ &= ~kUsedMask;
     }
-    // Forgets the `count` oldest lines; the others stay, in their order.
-    void dropOldest(int32_t count);
+    // Forgets the `count` oldest lines; the others stay, in their order. Inline, so that a
+    // caller publishing elsewhere just before (a log file's staged lines) makes no call in
+    // between.
+    void dropOldest(int32_t count) { publish(wrap(first() + count), used() - count); }
 
   private:
     struct Slot {
@@ -85,7 +87,10 @@ class LineBuffer {
     // The first line's slot in the upper half of the word, the count of lines in the lower.
     static constexpr uint32_t kUsedMask = 0xffff;
     int32_t first() const { return static_cast<int32_t>(state_ >> 16); }
-    void publish(int32_t first, int32_t used);
+    void publish(int32_t first, int32_t used) {
+        completeBeforePublishing();
+        state_ = static_cast<uint32_t>(first) << 16 | static_cast<uint32_t>(used);
+    }
 
     int32_t wrap(int32_t position) const {
         return position < capacity_ ? position : position - capacity_;
