@@ -1,9 +1,10 @@
 // Loggers still live when the module goes away are closed as deleteLoggerAll closes them:
 // their buffered lines and stop markers reach their files (unless a crash has written them out
-// already: its write-out leaves the files alone afterwards). This happens only when the module
+// already: then they are left alone). This happens only when the module
 // is unloaded or the process ends, never when a thread of the host starts or ends: those
 // notifications come on other threads, while a script may be using the loggers.
 #include "host/crash_handlers.h"
+#include "registry/crash_write_out.h"
 #include "registry/logger_registry.h"
 #include "registry/script_api.h"
 
@@ -12,10 +13,15 @@ namespace quillet::host {
 namespace {
 
 void clearLoggers() {
-    if (loggerRegistry().liveCount() > 0) script::deleteLoggerAll();
-    // What could not be shut down (a logger left without a file) goes unwritten, with the
-    // registry's own storage.
-    loggerRegistry().discardAllLoggers();
+    // After a crash (the Windows crash handlers before ours end the process normally) the
+    // loggers are left as they are: their lines are written already, and a thread that was
+    // changing them may be gone without finishing.
+    if (!crashWriteOutCalled()) {
+        if (loggerRegistry().liveCount() > 0) script::deleteLoggerAll();
+        // What could not be shut down (a logger left without a file) goes unwritten, with the
+        // registry's own storage.
+        loggerRegistry().discardAllLoggers();
+    }
     // Last, so that a crash in the clean-up is still caught, and before the code goes.
     removeCrashHandlers();
 }

@@ -35,6 +35,10 @@ class CrashMarker {
 
 }  // namespace
 
+bool crashWriteOutCalled() {
+    return crashWrittenOut.load();
+}
+
 void writeOutAllLoggersAfterCrash(const char* cause) {
     if (crashWrittenOut.exchange(true)) return;
     const CrashAccess access = claimForCrash();

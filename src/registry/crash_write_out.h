@@ -12,4 +12,8 @@ namespace quillet {
 // middle of a change on this thread writes what the change has published so far.
 void writeOutAllLoggersAfterCrash(const char* cause);
 
+// Whether writeOutAllLoggersAfterCrash has been called: the process is crashing, and what is
+// left of the loggers is best left alone (a change on another thread may never end).
+bool crashWriteOutCalled();
+
 }  // namespace quillet

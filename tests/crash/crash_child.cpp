@@ -7,6 +7,9 @@
 //   host-handler  null, with a handler of the host's set before the plugin starts: it notes in
 //                 the file named by the third argument that it ran, then lets the signal end
 //                 the process
+//   host-exits    null, with a handler (Windows: an unhandled-exception filter) of the host's
+//                 that ends the process normally, with exit code 7, as the Windows engine
+//                 ends after its crash box: the module's clean-up at exit then runs
 //   other-thread  a second thread writes through a null pointer while this one goes on logging
 //   in-write      the plugin's first write to a log file crashes, inside its write path
 //   in-open       opening a second log file crashes, inside a change of the registry
@@ -25,7 +28,11 @@
 #include "plugin_host.h"
 
 #ifdef _WIN32
-extern "C" __declspec(dllimport) unsigned int __stdcall SetErrorMode(unsigned int mode);
+extern "C" {
+__declspec(dllimport) unsigned int __stdcall SetErrorMode(unsigned int mode);
+__declspec(dllimport) void* __stdcall SetUnhandledExceptionFilter(void* filter);
+__declspec(dllimport) void __stdcall ExitProcess(unsigned int code);
+}
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -46,13 +53,18 @@ using quillet::plugin_host::PluginHost;
 using quillet::test_support::recurse;
 using quillet::test_support::writeNowhere;
 
-enum ExitCode { kUsage = 2, kNoPlugin = 3, kWrongAnswer = 4, kNoCrash = 5 };
+enum ExitCode { kUsage = 2, kNoPlugin = 3, kWrongAnswer = 4, kNoCrash = 5, kHostExited = 7 };
 
 // What the interposed calls below crash on, once.
 std::atomic<bool> crashOnWrite{false};
 std::atomic<bool> crashOnOpen{false};
 
-#ifndef _WIN32
+#ifdef _WIN32
+long __stdcall exitFromFilter(void*) {
+    ExitProcess(kHostExited);
+    return 0;
+}
+#else
 const char* noteFile = nullptr;
 
 void noteAndHandOn(int signal, siginfo_t*, void*) {
@@ -64,12 +76,18 @@ void noteAndHandOn(int signal, siginfo_t*, void*) {
     raise(signal);
 }
 
-void setHandlers(bool hostHandler) {
+void exitNormally(int) {
+    std::exit(kHostExited);
+}
+
+void setHandlers(const std::string& mode) {
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
-    if (hostHandler) {
+    if (mode == "host-handler") {
         action.sa_sigaction = &noteAndHandOn;
         action.sa_flags = SA_SIGINFO;
+    } else if (mode == "host-exits") {
+        action.sa_handler = &exitNormally;
     } else {
         action.sa_handler = SIG_DFL;
     }
@@ -115,12 +133,13 @@ int main(int argc, char** argv) {
     // debugger all the same, which prints a backtrace and then ends the process.)
     constexpr unsigned int kNoFaultBox = 0x0002 | 0x0001;
     SetErrorMode(kNoFaultBox);
+    if (mode == "host-exits") SetUnhandledExceptionFilter(reinterpret_cast<void*>(&exitFromFilter));
 #else
     if (mode == "host-handler") {
         if (argc < 4) return kUsage;
         noteFile = argv[3];
     }
-    setHandlers(mode == "host-handler");
+    setHandlers(mode);
 #endif
 
     // Never deleted: the process ends by its crash.
@@ -141,7 +160,7 @@ int main(int argc, char** argv) {
             return kWrongAnswer;
     }
 
-    if (mode == "null" || mode == "host-handler") writeNowhere();
+    if (mode == "null" || mode == "host-handler" || mode == "host-exits") writeNowhere();
     if (mode == "abort") std::abort();
     if (mode == "overflow") return recurse(0);
     if (mode == "in-write") {

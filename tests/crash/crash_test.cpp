@@ -153,6 +153,23 @@ TEST(Crash, EveryLineReachesTheFileAndTheCrashGoesOn) {
     }
 }
 
+// A host whose handler ends the process normally after a crash (the Windows engine does, after
+// its crash box): the clean-up at exit leaves the written-out loggers alone, so nothing comes
+// twice and no other stop marker follows.
+TEST(Crash, AHostThatEndsNormallyAfterTheCrashGetsEachLineOnce) {
+    TempDir dir;
+    const std::string log = dir.path("game.log");
+    const Ending ending = runChild({"host-exits", log});
+    EXPECT_FALSE(ending.hung);
+    EXPECT_FALSE(ending.signalled);
+    EXPECT_EQ(ending.code, 7u);
+#ifdef _WIN32
+    EXPECT_EQ(lines(log), everyLineAnd("EXCEPTION_ACCESS_VIOLATION"));
+#else
+    EXPECT_EQ(lines(log), everyLineAnd("SIGSEGV"));
+#endif
+}
+
 #ifndef _WIN32
 
 TEST(Crash, AHandlerTheHostSetBeforeThePluginStillRuns) {
