@@ -33,8 +33,6 @@ class LogFile {
     // system refuses the path or the buffer cannot be had.
     bool open(const char* path, int32_t mode);
     bool isOpen() const { return handle_ != system_file::kNoFile; }
-    // Bytes wait in the buffer for the system.
-    bool holdsBytes() const { return start_ < end_; }
 
     // Adds a line to what the buffer holds in two steps, so that a crash sees it either in the
     // buffer or not at all. roomFor makes room for `bytes` more (lineBytes of the line) after
