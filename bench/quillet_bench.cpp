@@ -370,6 +370,11 @@ void addCases() {
                             4);
     addCase<QuilletMessage>("quillet/decorated-engine/4", kLog, 1,
                             kDecorated | quillet::LOG_OPT_ENGINE, 4);
+    // Every write-out handed to the system at once: one write per 4 or 20 lines.
+    addCase<QuilletMessage>("quillet/decorated/4/flush", kLog, 1,
+                            kDecorated | quillet::LOG_OPT_FLUSH, 4);
+    addCase<QuilletMessage>("quillet/decorated/20/flush", kLog, 1,
+                            kDecorated | quillet::LOG_OPT_FLUSH, 20);
     // The lookups must not grow with the number of loggers; logAll grows with it, by one
     // message's cost each.
     for (const MessageFunction& function : {kLogById, kLogByName, kLogAll}) {

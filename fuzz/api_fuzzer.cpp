@@ -143,11 +143,13 @@ struct Model {
     int32_t base;
     int32_t options;
     bool hasFile;
+    bool refusing;  // its file refuses every write
 };
 
 struct FileChoice {
     std::string path;
     bool openable;
+    bool refusing = false;
 };
 
 struct State {
@@ -291,11 +293,31 @@ bool nonEmpty(const char* text) {
     return text != nullptr && *text != '\0';
 }
 
-bool openable(const char* path) {
+const FileChoice* fileChoice(const char* path) {
     for (const FileChoice& f : state->files) {
-        if (path && f.path == path) return f.openable;
+        if (path && f.path == path) return &f;
     }
-    return false;
+    return nullptr;
+}
+bool openable(const char* path) {
+    const FileChoice* f = fileChoice(path);
+    return f && f->openable;
+}
+bool refusing(const char* path) {
+    const FileChoice* f = fileChoice(path);
+    return f && f->refusing;
+}
+
+// What closing a logger's file answers: LOG_OK, unless the file refuses every write, which
+// loses the stop marker of a logger that is on (and lines, which the model does not follow).
+void requireClosed(const Model& m, int32_t r, const std::string& said) {
+    if (!m.refusing) {
+        require(r == LOG_OK, said);
+    } else if (m.status != 0) {
+        require(r == LOG_SYS_ERROR, said + " though a file refusing every write lost lines");
+    } else {
+        require(r == LOG_OK || r == LOG_SYS_ERROR, said);
+    }
 }
 
 // The logger a targeted call addresses in the model, if any.
@@ -397,7 +419,7 @@ void apply(const Function& f, const std::vector<Value>& args, intptr_t raw, uint
             }
             state->createdCount = r;
             state->live.push_back({r, file, 1, LOG_DEFAULT_BUFFER_LINES, 1, true, "",
-                                   LOG_LEVEL_DEBUG, LOG_OPT_NONE, true});
+                                   LOG_LEVEL_DEBUG, LOG_OPT_NONE, true, refusing(file)});
             if (state->activeId == 0) state->activeId = r;
         }
         return;
@@ -412,17 +434,26 @@ void apply(const Function& f, const std::vector<Value>& args, intptr_t raw, uint
             return;
         }
         bool survivors = false;
+        bool lost = false;
+        bool mayLose = false;
         std::vector<int32_t> gone;
         for (const Model& m : state->live) {
             if (m.hasFile) {
                 gone.push_back(m.id);
+                lost |= m.refusing && m.status != 0;
+                mayLose |= m.refusing;
             } else {
                 survivors = true;
             }
         }
         for (int32_t id : gone) forget(id);
         state->activeId = 0;
-        require(r == (survivors ? LOG_SYS_ERROR : LOG_OK), said);
+        if (survivors || lost) {
+            require(r == LOG_SYS_ERROR, said + (survivors ? " with a logger without file"
+                                                          : " though a refusing file lost lines"));
+        } else {
+            require(r == LOG_OK || (mayLose && r == LOG_SYS_ERROR), said);
+        }
         return;
     }
 
@@ -530,9 +561,16 @@ void apply(const Function& f, const std::vector<Value>& args, intptr_t raw, uint
             require(r == LOG_PARAM_ERROR, said + " for invalid arguments");
             return;
         }
-        require(r == (openable(file) ? LOG_OK : LOG_SYS_ERROR), said + " for " + file);
+        if (!openable(file)) {
+            require(r == LOG_SYS_ERROR, said + " for " + file);
+        } else if (t->hasFile) {
+            requireClosed(*t, r, said + " for " + file);
+        } else {
+            require(r == LOG_OK, said + " for " + file);
+        }
         t->name = file;
-        t->hasFile = r == LOG_OK;
+        t->hasFile = openable(file);
+        t->refusing = refusing(file);
         t->usedKnown = false;
     } else if (fam == "log") {
         const int32_t level = arg(0).number;
@@ -551,7 +589,7 @@ void apply(const Function& f, const std::vector<Value>& args, intptr_t raw, uint
         }
     } else if (fam == "deleteLogger") {
         if (t->hasFile) {
-            require(r == LOG_OK, said);
+            requireClosed(*t, r, said);
             forget(t->id);
         } else {
             require(r == LOG_SYS_ERROR, said + " for a logger without file");
@@ -971,7 +1009,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         {root + "/a.log", true},
         {root + "/b.log", true},
         {root + "/sub/c.log", true},
-        {root + "/full.log", true},
+        {root + "/full.log", true, true},
         {root + "/missing/d.log", false},
         {root + "/folder", false},
         {root + "/" + std::string(300, 'n') + ".log", false},

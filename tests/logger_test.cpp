@@ -590,19 +590,22 @@ TEST_F(LoggerWriteFailure, LaterWriteOutNeverWritesALineTwice) {
     EXPECT_EQ(lines(logPath), (Lines{two, three, "s four", "s five", kStop}));
 }
 
+// The lines the old file refused are given up, which the reopening reports; the new file is
+// open all the same.
 TEST_F(LoggerWriteFailure, ReopeningDoesNotCarryTheOldFilesLinesOver) {
-    EXPECT_EQ(logger.reopenLog(logPath.c_str(), LOG_OVERWRITE), LOG_OK);
+    EXPECT_EQ(logger.reopenLog(logPath.c_str(), LOG_OVERWRITE), LOG_SYS_ERROR);
+    EXPECT_TRUE(logger.hasFile());
     EXPECT_EQ(logger.closeLog(), LOG_OK);
     EXPECT_EQ(lines(logPath), (Lines{kStart, kStop}));
 }
 
 // The same logger with a buffer that is still full after its write-out failed at the first
-// line: every buffered line is longer than stdio's buffer.
+// line: every buffered line is longer than the file's own buffer.
 class LoggerFullAfterFailure : public LoggerTest {
   protected:
     void SetUp() override {
         create(logger, kFullDisk);
-        logger.setBufferLines(4);  // hands the start marker to stdio
+        logger.setBufferLines(4);  // moves the start marker to the file's buffer
         logger.setOptions(LOG_OPT_PREFIX);
         logger.setPrefixText(kLongPrefix.c_str());
         for (const char* text : {"a", "b", "c"}) {
@@ -646,8 +649,9 @@ TEST_F(LoggerFullAfterFailure, StopMarkerRetriesTheWriteOutFirst) {
     EXPECT_EQ(lines(logPath), expected);
 }
 
+// The file is closed all the same, and the lost lines are reported.
 TEST_F(LoggerFullAfterFailure, StopMarkerIsDroppedWhenTheRetryFails) {
-    EXPECT_EQ(logger.closeLog(), LOG_OK);
+    EXPECT_EQ(logger.closeLog(), LOG_SYS_ERROR);
     EXPECT_EQ(logger.linesUsed(), 0);
     EXPECT_FALSE(logger.hasFile());
 }

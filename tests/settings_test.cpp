@@ -615,8 +615,8 @@ TEST_F(Settings, ResizingAnEmptyBufferWorksWithOrWithoutAFile) {
 
 #ifndef _WIN32
 TEST_F(Settings, ResizingKeepsTheBufferWhenTheFileRefusesTheWrite) {
-    // Every write to this device fails once the stream hands its buffer over, which takes a
-    // few long lines.
+    // Every write to this device fails once the file's own buffer goes to the system, which
+    // takes a few long lines.
     const int32_t id = create(kFullDisk, LOG_APPEND);
     ASSERT_EQ(setLoggerBufferSize(20), LOG_OK);
     const std::string longLine(2000, 'x');

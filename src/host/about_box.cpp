@@ -1,12 +1,17 @@
 #include "host/about_box.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "host/plugin_version.h"
 
 #ifdef _WIN32
 extern "C" __declspec(dllimport) int __stdcall MessageBoxA(void* owner, const char* text,
                                                            const char* caption, unsigned int style);
+#else
+#include <unistd.h>
+
+#include "logger/system_file.h"
 #endif
 
 namespace quillet::host {
@@ -36,14 +41,23 @@ std::size_t formatAboutText(char* buffer, std::size_t size) {
 }
 
 void showAboutBox(void* parentWindow) {
+#ifdef _WIN32
     char text[kAboutBufferSize];
     formatAboutText(text, sizeof text);
-#ifdef _WIN32
     constexpr unsigned int kOkWithInformationIcon = 0x40;  // MB_OK | MB_ICONINFORMATION
     MessageBoxA(parentWindow, text, "About", kOkWithInformationIcon);
 #else
     (void)parentWindow;
-    std::fprintf(stderr, "About\n%s\n", text);
+    // A title line, the text and a line end, straight to the descriptor: the plugin keeps no
+    // stream of the C library's.
+    constexpr char kTitle[] = "About\n";
+    char shown[sizeof kTitle + kAboutBufferSize];
+    std::memcpy(shown, kTitle, sizeof kTitle - 1);
+    std::size_t length = sizeof kTitle - 1;
+    const std::size_t written = formatAboutText(shown + length, kAboutBufferSize);
+    length += written < kAboutBufferSize ? written : kAboutBufferSize - 1;
+    shown[length++] = '\n';
+    system_file::writeAll(STDERR_FILENO, shown, length);
 #endif
 }
 

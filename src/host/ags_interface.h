@@ -16,13 +16,13 @@ namespace quillet::host {
 
 // No virtual destructor and no overloads: compilers would order those slots differently.
 class IAGSEngine {
-public:
+  public:
     int32_t version;
     int32_t pluginId;
 
-    virtual void QUILLET_HOSTCALL AbortGame(const char* message) = 0;            // slot 1
-    virtual const char* QUILLET_HOSTCALL unusedGetEngineVersion() = 0;           // slot 2
-    virtual void QUILLET_HOSTCALL RegisterScriptFunction(const char* name,       // slot 3
+    virtual void QUILLET_HOSTCALL AbortGame(const char* message) = 0;       // slot 1
+    virtual const char* QUILLET_HOSTCALL unusedGetEngineVersion() = 0;      // slot 2
+    virtual void QUILLET_HOSTCALL RegisterScriptFunction(const char* name,  // slot 3
                                                          void* address) = 0;
 #ifdef _WIN32
     // Only the Windows engines have these three slots.
@@ -33,21 +33,21 @@ public:
     virtual void* QUILLET_HOSTCALL unusedGetScreen() = 0;
     virtual void QUILLET_HOSTCALL RequestEventHook(int32_t event) = 0;  // slot 8 (Windows), 5
 
-protected:
+  protected:
     ~IAGSEngine() = default;
 };
 
 class IAGSEditor {
-public:
+  public:
     int32_t version;
     int32_t pluginId;
 
-    virtual void* QUILLET_HOSTCALL unusedGetEditorHandle() = 0;                   // slot 1
-    virtual void* QUILLET_HOSTCALL unusedGetWindowHandle() = 0;                   // slot 2
-    virtual void QUILLET_HOSTCALL RegisterScriptHeader(const char* header) = 0;   // slot 3
-    virtual void QUILLET_HOSTCALL UnregisterScriptHeader(const char* header) = 0; // slot 4
+    virtual void* QUILLET_HOSTCALL unusedGetEditorHandle() = 0;                    // slot 1
+    virtual void* QUILLET_HOSTCALL unusedGetWindowHandle() = 0;                    // slot 2
+    virtual void QUILLET_HOSTCALL RegisterScriptHeader(const char* header) = 0;    // slot 3
+    virtual void QUILLET_HOSTCALL UnregisterScriptHeader(const char* header) = 0;  // slot 4
 
-protected:
+  protected:
     ~IAGSEditor() = default;
 };
 

@@ -26,8 +26,12 @@ void AGS_EditorShutdown() {
     if (editor) editor->UnregisterScriptHeader(scriptHeader());
 }
 
-void AGS_EditorProperties(void* parentWindow) { showAboutBox(parentWindow); }
+void AGS_EditorProperties(void* parentWindow) {
+    showAboutBox(parentWindow);
+}
 
 // The module keeps no data in a game.
-int AGS_EditorSaveGame(char*, int) { return 0; }
+int AGS_EditorSaveGame(char*, int) {
+    return 0;
+}
 void AGS_EditorLoadGame(char*, int) {}

@@ -15,7 +15,9 @@ namespace quillet::host {
 inline intptr_t toEngine(int32_t value) {
     return static_cast<intptr_t>(static_cast<uint32_t>(value));
 }
-inline intptr_t toEngine(const char* text) { return reinterpret_cast<intptr_t>(text); }
+inline intptr_t toEngine(const char* text) {
+    return reinterpret_cast<intptr_t>(text);
+}
 
 template <class T>
 T fromEngine(intptr_t slot);

@@ -1,6 +1,7 @@
 // The entry points the engine calls.
 #include <cstdio>
 
+#include "host/crash_handlers.h"
 #include "host/engine_connection.h"
 #include "host/entry_points.h"
 #include "host/plugin_version.h"
@@ -30,6 +31,7 @@ void AGS_EngineStartup(IAGSEngine* engineInterface) {
     }
     engine->RequestEventHook(kRequestedEngineEvent);
     connectEngine(engine);
+    installCrashHandlers();
 }
 
 intptr_t AGS_EngineOnEvent(int, intptr_t) {

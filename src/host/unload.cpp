@@ -1,9 +1,12 @@
 // Loggers still live when the module goes away are closed as deleteLoggerAll closes them:
-// their buffered lines and stop markers reach their files, but not the engine's log, as the
-// engine may be going away too. This happens only when the module is unloaded or the process
-// ends, never when a thread of the host starts or ends: those notifications come on other
-// threads, while a script may be using the loggers.
+// their buffered lines and stop markers reach their files (unless a crash has written them out
+// already: then they are left alone), but not the engine's log, as the engine may be going
+// away too. This happens only when the module is unloaded or the process ends, never when a
+// thread of the host starts or ends: those notifications come on other threads, while a
+// script may be using the loggers.
+#include "host/crash_handlers.h"
 #include "host/engine_connection.h"
+#include "registry/crash_write_out.h"
 #include "registry/logger_registry.h"
 #include "registry/script_api.h"
 
@@ -13,10 +16,17 @@ namespace {
 
 void clearLoggers() {
     disconnectEngine();
-    if (loggerRegistry().liveCount() > 0) script::deleteLoggerAll();
-    // What could not be shut down (a logger left without a file) goes unwritten, with the
-    // registry's own storage.
-    loggerRegistry().discardAllLoggers();
+    // After a crash (the Windows crash handlers before ours end the process normally) the
+    // loggers are left as they are: their lines are written already, and a thread that was
+    // changing them may be gone without finishing.
+    if (!crashWriteOutCalled()) {
+        if (loggerRegistry().liveCount() > 0) script::deleteLoggerAll();
+        // What could not be shut down (a logger left without a file) goes unwritten, with the
+        // registry's own storage.
+        loggerRegistry().discardAllLoggers();
+    }
+    // Last, so that a crash in the clean-up is still caught, and before the code goes.
+    removeCrashHandlers();
 }
 
 }  // namespace
@@ -38,8 +48,9 @@ extern "C" int __stdcall DllMain(void*, unsigned long reason, void*) {
 
 namespace {
 
-// Destroyed when the library is unloaded (dlclose) or at process exit, while the standard
-// streams still work. The registry itself needs no destruction, so it outlives this object.
+// Destroyed when the library is unloaded (dlclose) or at process exit, while the loggers'
+// files can still be written. The registry itself needs no destruction, so it outlives this
+// object.
 struct ClearLoggersAtUnload {
     ~ClearLoggersAtUnload() { quillet::host::clearLoggers(); }
 } clearLoggersAtUnload;

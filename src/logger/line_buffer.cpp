@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "logger/doubled_capacity.h"
 #include "logger/publishing.h"
 
 namespace quillet {
@@ -34,17 +35,10 @@ void LineBuffer::release() {
     std::free(slots);
 }
 
-void LineBuffer::publish(int32_t first, int32_t used) {
-    completeBeforePublishing();
-    state_ = static_cast<uint32_t>(first) << 16 | static_cast<uint32_t>(used);
-}
-
 bool LineBuffer::grow(Slot& slot, std::size_t length) {
-    std::size_t size = slot.size > 0 ? slot.size : kFirstBlock;
-    while (size <= length) {
-        if (size > SIZE_MAX / 2) return false;
-        size *= 2;
-    }
+    // Room for the line and one byte more.
+    const std::size_t size = doubledCapacity(slot.size, kFirstBlock, length + 1);
+    if (size == 0) return false;
     // The slot is not published yet, so its old block may go before the new one is in place.
     char* block = static_cast<char*>(std::malloc(size));
     if (!block) return false;
@@ -66,10 +60,6 @@ bool LineBuffer::prepend(const char* text, std::size_t length) {
     slot.length = length;
     publish(position, used() + 1);
     return true;
-}
-
-void LineBuffer::dropOldest(int32_t count) {
-    publish(wrap(first() + count), used() - count);
 }
 
 }  // namespace quillet

@@ -60,18 +60,18 @@ class LineBuffer {
         return slot.text;
     }
     std::size_t length(int32_t index) const { return slotOf(index).length; }
-    // Hands the lines, oldest first, to `write(text, length)` until it answers false;
-    // answers how many it took.
-    template <class Write>
-    int32_t writeOldest(Write write) const {
-        const int32_t count = used();
-        int32_t position = first();
-        for (int32_t written = 0; written < count; ++written) {
-            const Slot& slot = slots_[position];
-            if (!write(slot.text, slot.length)) return written;
+    // For a crash handler: hands the lines the buffer has published, oldest first, to
+    // `visit(text, length)`, reading the published word once.
+    template <class Visit>
+    void forEachPublished(Visit visit) const {
+        const Slot* slots = slots_;
+        const uint32_t state = state_;
+        if (!slots) return;
+        int32_t position = static_cast<int32_t>(state >> 16);
+        for (uint32_t visited = 0; visited < (state & kUsedMask); ++visited) {
+            visit(slots[position].text, slots[position].length);
             if (++position == capacity_) position = 0;
         }
-        return count;
     }
 
     // Forgets the lines; the slots keep their blocks for the next ones.
@@ -79,8 +79,10 @@ class LineBuffer {
         completeBeforePublishing();
         state_ &= ~kUsedMask;
     }
-    // Forgets the `count` oldest lines; the others stay, in their order.
-    void dropOldest(int32_t count);
+    // Forgets the `count` oldest lines; the others stay, in their order. Inline, so that a
+    // caller publishing elsewhere just before (a log file's staged lines) makes no call in
+    // between.
+    void dropOldest(int32_t count) { publish(wrap(first() + count), used() - count); }
 
   private:
     struct Slot {
@@ -92,7 +94,10 @@ class LineBuffer {
     // The first line's slot in the upper half of the word, the count of lines in the lower.
     static constexpr uint32_t kUsedMask = 0xffff;
     int32_t first() const { return static_cast<int32_t>(state_ >> 16); }
-    void publish(int32_t first, int32_t used);
+    void publish(int32_t first, int32_t used) {
+        completeBeforePublishing();
+        state_ = static_cast<uint32_t>(first) << 16 | static_cast<uint32_t>(used);
+    }
 
     int32_t wrap(int32_t position) const {
         return position < capacity_ ? position : position - capacity_;

@@ -1,80 +1,75 @@
 #include "logger/log_file.h"
 
+#include <cstdlib>
+
+#include "logger/doubled_capacity.h"
 #include "logger/log_constants.h"
 
 namespace quillet {
 
-namespace {
-
-#ifdef _WIN32
-constexpr std::size_t kLineEndBytes = 2;  // text mode writes CR LF
-#else
-constexpr std::size_t kLineEndBytes = 1;
-#endif
-
-// The stream is this logger's alone, and the engine calls the plugin from its one script
-// thread: locking the stream for every line buys nothing and costs a good part of the write.
-#ifdef __GLIBC__
-bool putText(const char* text, std::size_t length, std::FILE* stream) {
-    return fwrite_unlocked(text, 1, length, stream) == length;
+LogFile::~LogFile() {
+    close();
+    std::free(bytes_);
 }
-bool putLineEnd(std::FILE* stream) {
-    return putc_unlocked('\n', stream) != EOF;
-}
-#else
-bool putText(const char* text, std::size_t length, std::FILE* stream) {
-    return std::fwrite(text, 1, length, stream) == length;
-}
-bool putLineEnd(std::FILE* stream) {
-    return std::fputc('\n', stream) != EOF;
-}
-#endif
-
-}  // namespace
 
 bool LogFile::open(const char* path, int32_t mode) {
     close();
-    if (mode == LOG_OVERWRITE) {
-        // Empty the file, then append to it like any other logger.
-        std::FILE* truncating = std::fopen(path, "w");
-        if (!truncating) return false;
-        std::fclose(truncating);
-    }
-    stream_ = std::fopen(path, "a+");
-    if (!stream_) return false;
-    std::setvbuf(stream_, streamBuffer_, _IOFBF, kStreamBufferSize);
-    pending_ = 0;
+    // The buffer first: a file that LOG_OVERWRITE empties is then sure to be kept open.
+    if (!bytes_ && !grow(kFirstCapacity)) return false;
+    const system_file::Handle file = system_file::openForAppending(path, mode == LOG_OVERWRITE);
+    if (file == system_file::kNoFile) return false;
+    handle_ = file;
     return true;
 }
 
-bool LogFile::writeLine(const char* text, std::size_t length) {
-    const std::size_t bytes = length + kLineEndBytes;
-    if (pending_ > 0 && pending_ + bytes > kStreamBufferSize) {
-        pending_ = 0;
-        if (std::fflush(stream_) != 0) return false;
+bool LogFile::roomFor(std::size_t bytes) {
+    if (hasRoomFor(bytes)) return true;
+    if (!handOver()) return false;
+    return bytes <= capacity_ || grow(bytes);
+}
+
+bool LogFile::handOver() {
+    while (start_ < end_) {
+        const std::size_t taken = system_file::writeSome(handle_, bytes_ + start_, end_ - start_);
+        if (taken == 0) return false;
+        start_ += taken;
     }
-    if (length > 0 && !putText(text, length, stream_)) return false;
-    if (!putLineEnd(stream_)) return false;
-    pending_ += bytes;
-    if (pending_ >= kStreamBufferSize) {
-        // A line longer than the buffer went out in pieces; start the next one clean.
-        pending_ = 0;
-        return std::fflush(stream_) == 0;
-    }
+    forgetHeld();
     return true;
 }
 
-void LogFile::flush() {
-    if (!stream_) return;
-    std::fflush(stream_);
-    pending_ = 0;
+bool LogFile::close() {
+    if (!isOpen()) return true;
+    bool whole = handOver();
+    const system_file::Handle file = handle_;
+    handle_ = system_file::kNoFile;
+    completeBeforePublishing();
+    forgetHeld();
+    if (!system_file::close(file)) whole = false;
+    return whole;
 }
 
-void LogFile::close() {
-    if (!stream_) return;
-    std::fclose(stream_);
-    stream_ = nullptr;
-    pending_ = 0;
+bool LogFile::writeHeldAfterCrash() const {
+    const std::size_t start = start_;
+    const std::size_t end = end_;
+    return start >= end || system_file::writeAll(handle_, bytes_ + start, end - start);
+}
+
+bool LogFile::grow(std::size_t bytes) {
+    const std::size_t capacity = doubledCapacity(capacity_, kFirstCapacity, bytes);
+    char* block = capacity > 0 ? static_cast<char*>(std::malloc(capacity)) : nullptr;
+    if (!block) return false;
+    // Nothing is held meanwhile, so a crash finds nothing to write in either block.
+    replacePublished(bytes_, capacity_, block, capacity);
+    return true;
+}
+
+void LogFile::forgetHeld() {
+    // The end first: a crash in between sees nothing held rather than the old bytes again.
+    end_ = 0;
+    completeBeforePublishing();
+    start_ = 0;
+    staged_ = 0;
 }
 
 }  // namespace quillet

@@ -1,40 +1,84 @@
-// A logger's open log file.
+// A logger's open log file: the system's handle and one byte buffer of the plugin's own, where
+// written-out lines wait, whole and with their line ends, until they are handed to the system.
+//
+// The buffer has room for at least one whole line, however long, so that a line goes to the
+// system in one write unless the system takes only a part of it: it grows (and keeps its
+// size) for a line longer than it, and a line that does not fit in what is left first sends
+// what it holds on. Bytes the system refuses stay, and the next hand-over goes on from the
+// first byte it did not take, so a line is never cut short or followed by another's bytes.
+//
+// A crash handler may read the held bytes at any moment (writeHeldAfterCrash): the range it
+// sees is published only once its bytes are in place, and the block is replaced only while
+// it holds nothing.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+
+#include "logger/line_end.h"
+#include "logger/publishing.h"
+#include "logger/system_file.h"
 
 namespace quillet {
 
 class LogFile {
-public:
+  public:
     LogFile() = default;
-    ~LogFile() { close(); }
+    ~LogFile();
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
-    // Opens `path` in text mode: LOG_OVERWRITE creates or empties the file, LOG_APPEND keeps
-    // its content. Either way every write then goes to the file's current end, so loggers
-    // that share one file interleave their lines instead of overwriting each other.
+    // Closes the file open before (what it still refuses is given up), then opens `path`:
+    // LOG_OVERWRITE creates or empties the file, LOG_APPEND keeps its content. False when the
+    // system refuses the path or the buffer cannot be had.
     bool open(const char* path, int32_t mode);
-    bool isOpen() const { return stream_ != nullptr; }
+    bool isOpen() const { return handle_ != system_file::kNoFile; }
 
-    // Writes one line and its line end. False when the system refused the write.
-    bool writeLine(const char* text, std::size_t length);
+    // Adds a line to what the buffer holds in two steps, so that a crash sees it either in the
+    // buffer or not at all. roomFor makes room for `bytes` more (lineBytes of the line) after
+    // those staged; it hands what is held to the system first when there is too little, and is
+    // false, changing nothing, when the system refuses it or memory runs out. Nothing staged
+    // may be waiting then: publishStaged first. stage copies the line in unseen, publishStaged
+    // shows every staged line at once.
+    bool hasRoomFor(std::size_t bytes) const { return capacity_ - staged_ >= bytes; }
+    bool roomFor(std::size_t bytes);
+    void stage(const char* text, std::size_t length, std::size_t bytes) {
+        copyLine(bytes_ + staged_, text, length);
+        staged_ += bytes;
+    }
+    void publishStaged() {
+        completeBeforePublishing();
+        end_ = staged_;
+    }
 
-    // Hands the stream's own buffer to the operating system; the result is not examined.
-    void flush();
-    void close();
+    // Hands every held byte to the system; false when it refused some, which stay.
+    bool handOver();
+    // Hands over what is held and closes the file. False when the system refused bytes,
+    // which are given up, or reported that it could not close the file cleanly.
+    bool close();
 
-private:
-    // The stream buffer is ours so that its size is known: a line that would not fit in what
-    // is left of it is preceded by a flush, so no line is ever split across two writes.
-    static constexpr std::size_t kStreamBufferSize = 8192;
+    // For a crash handler, with nothing but the system's write call: the held bytes, from
+    // the first one the system has not taken. False when the system refused some.
+    bool writeHeldAfterCrash() const;
+    system_file::Handle handle() const { return handle_; }
+    // Forgets the file without closing it, so that nothing is written to it any more.
+    void abandon() { handle_ = system_file::kNoFile; }
 
-    std::FILE* stream_ = nullptr;
-    std::size_t pending_ = 0;  // bytes the stream holds that have not gone to the file yet
-    char streamBuffer_[kStreamBufferSize];
+  private:
+    // Room for a typical line about 150 times over: without LOG_OPT_FLUSH the system is called
+    // once for that many lines.
+    static constexpr std::size_t kFirstCapacity = 8192;
+
+    bool grow(std::size_t bytes);
+    void forgetHeld();
+
+    system_file::Handle handle_ = system_file::kNoFile;
+    char* bytes_ = nullptr;
+    std::size_t capacity_ = 0;
+    // Bytes start_ to end_ wait for the system; staged_ is where the next line goes.
+    std::size_t start_ = 0;
+    std::size_t end_ = 0;
+    std::size_t staged_ = 0;
 };
 
 }  // namespace quillet

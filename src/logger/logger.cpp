@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "logger/change_scope.h"
 #include "logger/engine_lines.h"
+#include "logger/line_end.h"
 #include "logger/log_constants.h"
 #include "logger/stamp.h"
 
@@ -26,6 +28,7 @@ constexpr std::size_t kLevelNameLengths[] = {levelNameLength(0), levelNameLength
 }  // namespace
 
 void Logger::initDefaults() {
+    ChangeScope change;
     file_.close();
     lines_.release();
     status_ = 0;
@@ -43,6 +46,7 @@ int32_t Logger::openLog(const char* name, bool creating, int32_t mode) {
     if (isEmpty(name)) return LOG_SYS_ERROR;
     if (!fileName_.assign(name)) return LOG_SYS_ERROR;
     if (mode != LOG_OVERWRITE && mode != LOG_APPEND) return LOG_INVALID_MODE;
+    ChangeScope change;
     if (!file_.open(fileName_.c_str(), mode)) return LOG_SYS_ERROR;
     if (creating) status_ = 1;
     storeStartMarker();
@@ -50,17 +54,24 @@ int32_t Logger::openLog(const char* name, bool creating, int32_t mode) {
 }
 
 int32_t Logger::reopenLog(const char* name, int32_t mode) {
-    closeLog();
-    return openLog(name, false, mode);
+    ChangeScope change;
+    const bool hadFile = file_.isOpen();
+    const int32_t closed = closeLog();
+    const int32_t opened = openLog(name, false, mode);
+    if (opened != LOG_OK) return opened;
+    return hadFile ? closed : LOG_OK;
 }
 
 int32_t Logger::closeLog() {
     if (!file_.isOpen()) return LOG_SYS_ERROR;
-    storeMarker(kStopMarker);
-    writeOutLines();
-    file_.close();
+    ChangeScope change;
+    // A refusal on the way means lost lines: the stop marker dropped, lines the file would not
+    // take, or bytes it refused to the end.
+    const int32_t marked = storeMarker(kStopMarker);
+    const int32_t written = writeOutLines();
+    const bool closed = file_.close();
     lines_.clear();
-    return LOG_OK;
+    return marked == LOG_SYS_ERROR || written != LOG_OK || !closed ? LOG_SYS_ERROR : LOG_OK;
 }
 
 void Logger::setBufferLines(int32_t capacity) {
@@ -69,22 +80,48 @@ void Logger::setBufferLines(int32_t capacity) {
     } else if (capacity > LOG_MAX_BUFFER_LINES) {
         capacity = LOG_MAX_BUFFER_LINES;
     }
+    ChangeScope change;
     if (lines_.exists()) writeOutLines();
     lines_.create(capacity);
 }
 
 int32_t Logger::writeOutLines() {
     if (!file_.isOpen()) return LOG_SYS_ERROR;
-    const int32_t written = lines_.writeOldest(
-        [this](const char* text, std::size_t length) { return file_.writeLine(text, length); });
-    if (written < lines_.used()) {
-        // What reached the file is gone from the buffer; the rest stays, oldest first.
-        lines_.dropOldest(written);
-        return LOG_SYS_ERROR;
-    }
-    if (options_ & LOG_OPT_FLUSH) file_.flush();
-    lines_.clear();
+    ChangeScope change;
+    if (!moveLinesToFile()) return LOG_SYS_ERROR;
+    if ((options_ & LOG_OPT_FLUSH) && !file_.handOver()) return LOG_SYS_ERROR;
     return LOG_OK;
+}
+
+bool Logger::moveLinesToFile() {
+    int32_t staged = 0;
+    while (staged < lines_.used()) {
+        const char* text = lines_.text(staged);
+        const std::size_t length = lines_.length(staged);
+        const std::size_t bytes = lineBytes(text, length);
+        if (!file_.hasRoomFor(bytes)) {
+            moveStaged(staged);
+            staged = 0;
+            if (!file_.roomFor(bytes)) return false;
+        }
+        file_.stage(text, length, bytes);
+        ++staged;
+    }
+    moveStaged(staged);
+    return true;
+}
+
+void Logger::moveStaged(int32_t staged) {
+    if (staged == 0) return;
+    // Back to back, with nothing that could fault in between: a crash sees the lines in the
+    // file's buffer and in the line buffer at worst, never in neither.
+    file_.publishStaged();
+    lines_.dropOldest(staged);
+}
+
+void Logger::clearBuffer() {
+    ChangeScope change;
+    lines_.clear();
 }
 
 int32_t Logger::setPrefixText(const char* text) {
@@ -93,9 +130,11 @@ int32_t Logger::setPrefixText(const char* text) {
 }
 
 int32_t Logger::shutdownLogger() {
-    if (closeLog() != LOG_OK) return LOG_SYS_ERROR;
+    if (!file_.isOpen()) return LOG_SYS_ERROR;
+    ChangeScope change;
+    const int32_t closed = closeLog();
     lines_.release();
-    return LOG_OK;
+    return closed;
 }
 
 int32_t Logger::addMessage(int32_t level, const char* text) {
@@ -156,8 +195,8 @@ bool Logger::storeDecorated(int32_t level, const char* text, std::size_t length)
     });
 }
 
-void Logger::storeMarker(const char* marker) {
-    store(kMarkerLevel, marker, std::strlen(marker), Decoration::None);
+int32_t Logger::storeMarker(const char* marker) {
+    return store(kMarkerLevel, marker, std::strlen(marker), Decoration::None);
 }
 
 void Logger::storeStartMarker() {
@@ -170,7 +209,12 @@ void Logger::storeStartMarker() {
     const std::size_t length = std::strlen(kStartMarker);
     if (handsToEngine()) handToEngine(kMarkerLevel, kStartMarker);
     if (lines_.full() || !lines_.prepend(kStartMarker, length)) {
-        file_.writeLine(kStartMarker, length);
+        // The file has just been opened: its buffer is empty.
+        const std::size_t bytes = lineBytes(kStartMarker, length);
+        if (file_.roomFor(bytes)) {
+            file_.stage(kStartMarker, length, bytes);
+            file_.publishStaged();
+        }
         writeOutLines();
     } else if (lines_.full()) {
         writeOutLines();

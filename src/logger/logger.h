@@ -17,6 +17,9 @@ class Logger {
     // Texts of the start and stop markers; they are stored without decorations.
     static constexpr const char* kStartMarker = "---- Log Started ----";
     static constexpr const char* kStopMarker = "---- Log Stopped ----";
+    // After a crash the stop marker names its cause: "---- Log Stopped (crash: SIGSEGV) ----".
+    static constexpr const char* kCrashMarkerOpening = "---- Log Stopped (crash: ";
+    static constexpr const char* kCrashMarkerClosing = ") ----";
     // Tags of levels 0 to 4; the marker level has none.
     static constexpr const char* levelNames[] = {"DEBUG", "INFO", "WARN", "ERROR", "FATAL"};
 
@@ -35,18 +38,29 @@ class Logger {
     int32_t openLog(const char* name, bool creating, int32_t mode);
     int32_t reopenLog(const char* name, int32_t mode);
     // Stores the stop marker, writes the buffer out and closes the file; the buffer is empty
-    // afterwards whatever the write-out gave. LOG_SYS_ERROR, changing nothing, with no file.
+    // afterwards whatever the write-out gave. LOG_SYS_ERROR, changing nothing, with no file;
+    // LOG_SYS_ERROR too, the file being closed all the same, when lines were lost on the way
+    // (the file refused them, or the stop marker found no room).
     int32_t closeLog();
     // Writes the buffered lines out, then replaces the buffer by an empty one of `capacity`
     // lines (clamped: 0 or less gives 4, above 20 gives 20). Lines that could not be written
     // are lost with the old buffer.
     void setBufferLines(int32_t capacity);
-    // Writes the buffered lines to the file, oldest first. On a failed write the lines
-    // already written leave the buffer and the rest stay, so no line is ever written twice.
+    // Moves the buffered lines, oldest first, to the file's own buffer, which hands them to
+    // the system when it runs out of room, and with LOG_OPT_FLUSH at the end. LOG_OK when
+    // every line is in the file or waiting in its buffer; LOG_SYS_ERROR when the system
+    // refused bytes or there is no file: the lines that found no room stay buffered, in their
+    // order, and no line is ever written twice.
     int32_t writeOutLines();
     int32_t setPrefixText(const char* text);
-    // The last call before the logger is dropped: closeLog and release the buffer.
+    // The last call before the logger is dropped: closeLog and release the buffer. With no
+    // file, LOG_SYS_ERROR and nothing is released; LOG_SYS_ERROR also when closeLog lost lines,
+    // but the logger is shut down then.
     int32_t shutdownLogger();
+    // For a crash handler, with nothing but the system's write calls: writes the bytes the
+    // file still holds, the buffered lines and (when the logger is on) `marker` as its last
+    // line, then leaves the file alone.
+    void writeOutAfterCrash(const char* marker, std::size_t length);
 
     // Decorates `text` as the options ask and buffers it; writes the buffer out when the line
     // fills it. `text` is finished text: nothing in it is interpreted. With LOG_OPT_ENGINE each
@@ -78,7 +92,7 @@ class Logger {
     int32_t linesUsed() const { return lines_.used(); }
     const LineBuffer& lines() const { return lines_; }
     // Drops the buffered lines unwritten.
-    void clearBuffer() { lines_.clear(); }
+    void clearBuffer();
 
   protected:
     // For tests that put another file under a logger without closing it.
@@ -91,8 +105,10 @@ class Logger {
     // Whether each line recorded goes to the engine's log too (see engine_lines.h).
     bool handsToEngine() const { return (options_ & LOG_OPT_ENGINE) != 0; }
     bool storeDecorated(int32_t level, const char* text, std::size_t length);
-    void storeMarker(const char* marker);
+    int32_t storeMarker(const char* marker);
     void storeStartMarker();
+    bool moveLinesToFile();
+    void moveStaged(int32_t staged);
 
     ScriptText fileName_;
     LogFile file_;

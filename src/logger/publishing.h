@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdlib>
 
 namespace quillet {
 
@@ -11,6 +12,19 @@ namespace quillet {
 // so this costs no instruction.
 inline void completeBeforePublishing() {
     std::atomic_signal_fence(std::memory_order_release);
+}
+
+// Puts a block of `capacity` elements, filled already, in the place of the block `current`
+// points to, then frees the old one (from malloc): a signal handler reading meanwhile finds
+// one whole block or the other.
+template <class Element, class Size>
+void replacePublished(Element*& current, Size& currentCapacity, Element* block, Size capacity) {
+    Element* old = current;
+    completeBeforePublishing();
+    current = block;
+    currentCapacity = capacity;
+    completeBeforePublishing();
+    std::free(old);
 }
 
 }  // namespace quillet

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "logger/doubled_capacity.h"
 #include "logger/publishing.h"
 
 namespace quillet {
@@ -15,20 +16,12 @@ constexpr int32_t kFirstCapacity = 16;
 
 bool LoggerList::reserve(int32_t count) {
     if (count <= capacity_) return true;
-    int32_t capacity = capacity_ > 0 ? capacity_ : kFirstCapacity;
-    while (capacity < count) {
-        if (capacity > INT32_MAX / 2) return false;
-        capacity *= 2;
-    }
+    const int32_t capacity = doubledCapacity(capacity_, kFirstCapacity, count);
+    if (capacity == 0) return false;
     auto* loggers = static_cast<Logger**>(std::malloc(sizeof(Logger*) * capacity));
     if (!loggers) return false;
     if (count_ > 0) std::memcpy(loggers, loggers_, sizeof(Logger*) * count_);
-    Logger** old = loggers_;
-    completeBeforePublishing();
-    loggers_ = loggers;
-    capacity_ = capacity;
-    completeBeforePublishing();
-    std::free(old);
+    replacePublished(loggers_, capacity_, loggers, capacity);
     return true;
 }
 

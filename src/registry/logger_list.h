@@ -37,6 +37,21 @@ class LoggerList {
     // Forgets every entry and frees the array.
     void release();
 
+    // For a crash handler: hands each listed logger to `visit` once, in registry order, also
+    // while a removal lists one twice for a moment (ids only ever grow along the list).
+    template <class Visit>
+    void forEachOnce(Visit visit) const {
+        const int32_t count = count_;
+        Logger* const* loggers = loggers_;
+        int32_t lastId = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            Logger* logger = loggers[i];
+            if (logger->id() <= lastId) continue;
+            lastId = logger->id();
+            visit(*logger);
+        }
+    }
+
   private:
     Logger** loggers_ = nullptr;
     int32_t count_ = 0;

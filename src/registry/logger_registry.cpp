@@ -4,6 +4,7 @@
 #include <new>
 #include <type_traits>
 
+#include "logger/change_scope.h"
 #include "logger/log_constants.h"
 
 namespace quillet {
@@ -28,6 +29,7 @@ void destroy(Logger* logger) {
 }  // namespace
 
 int32_t LoggerRegistry::createLogger(const char* fileName, int32_t mode) {
+    ChangeScope change;
     // Room first, so that a logger whose file has been opened is sure to be registered.
     const int32_t live = loggers_.count();
     if (!loggers_.reserve(live + 1) || !ids_.reserveOne() || !names_.reserve(live + 1)) {
@@ -55,25 +57,34 @@ int32_t LoggerRegistry::changeLogFile(Logger& logger, const char* fileName, int3
 }
 
 int32_t LoggerRegistry::removeLogger(Logger& logger) {
-    if (logger.shutdownLogger() != LOG_OK) return LOG_SYS_ERROR;
+    if (!logger.hasFile()) return LOG_SYS_ERROR;
+    ChangeScope change;
+    // Shut down, even when lines were lost on the way, which the result reports.
+    const int32_t shutDown = logger.shutdownLogger();
     if (activeLogger_ == &logger) activeLogger_ = nullptr;
     const int32_t position = loggers_.positionOf(logger);
     unindexName(logger, position);
     ids_.remove(logger.id());
     loggers_.removeAt(position);
     destroy(&logger);
-    return LOG_OK;
+    return shutDown;
 }
 
 int32_t LoggerRegistry::removeAllLoggers() {
+    ChangeScope change;
     activeLogger_ = nullptr;
-    // In registry order; one logger that cannot be shut down does not keep the others from
-    // being closed. Those that stay move to the front in their order; the others end up
-    // behind them, and go from the end.
+    // In registry order; one logger that cannot be shut down (it has no file) does not keep
+    // the others from being closed. Those that stay move to the front in their order; the
+    // others end up behind them, and go from the end.
     const int32_t count = loggers_.count();
     int32_t kept = 0;
+    bool lost = false;
     for (int32_t i = 0; i < count; ++i) {
-        if (loggers_.at(i)->shutdownLogger() == LOG_OK) continue;
+        Logger* logger = loggers_.at(i);
+        if (logger->hasFile()) {
+            lost |= logger->shutdownLogger() != LOG_OK;
+            continue;
+        }
         if (kept != i) loggers_.moveForward(i, kept);
         ++kept;
     }
@@ -84,10 +95,11 @@ int32_t LoggerRegistry::removeAllLoggers() {
     }
     names_.clear();
     for (Logger* logger : loggers_) indexName(*logger);
-    return kept == 0 ? LOG_OK : LOG_SYS_ERROR;
+    return kept == 0 && !lost ? LOG_OK : LOG_SYS_ERROR;
 }
 
 void LoggerRegistry::discardAllLoggers() {
+    ChangeScope change;
     activeLogger_ = nullptr;
     while (loggers_.count() > 0) destroy(loggers_.removeLast());
     loggers_.release();

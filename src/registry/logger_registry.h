@@ -48,10 +48,11 @@ class LoggerRegistry {
 
     // Shuts a registered logger down and destroys it; when it was the active one, no logger
     // is active afterwards. LOG_SYS_ERROR, and the logger stays as it was, when it cannot be
-    // shut down.
+    // shut down (it has no file); LOG_SYS_ERROR too, the logger being gone all the same, when
+    // lines its file refused were given up.
     int32_t removeLogger(Logger& logger);
     // No logger is active afterwards. Shuts down and destroys every logger that can be; those
-    // that cannot stay, and the result is then LOG_SYS_ERROR.
+    // that cannot stay. LOG_SYS_ERROR when any stayed or any gave up lines.
     int32_t removeAllLoggers();
     // Destroys every logger left without shutting it down, and frees the registry's own
     // storage: for when the module goes away.

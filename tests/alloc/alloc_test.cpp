@@ -3,7 +3,7 @@
 //
 // This program replaces malloc and its kin (handing on to the C library's allocator) and the
 // global operator new. Both are exported from the executable, so the plugin's operator new and
-// the C library's own calls to malloc (stdio, the time functions) resolve to them as well;
+// the C library's own calls to malloc (the time functions, say) resolve to them as well;
 // the first test shows that the counting does reach into the plugin.
 #include <gtest/gtest.h>
 
@@ -180,8 +180,8 @@ TEST_F(PluginAllocations, CreatingALoggerIsCountedInsideThePlugin) {
     const intptr_t args[] = {slot(path), slot(LOG_OVERWRITE)};
     const Allocations created = countDuring([&] { id = create.call(args, 2).asInt(); });
     ASSERT_GE(id, LOG_ID_START);
-    // The plugin has no operator new: the logger's record and line buffer come from its
-    // malloc, like the stream that opening the file makes.
+    // The plugin has no operator new: the logger's record, its line buffer and the byte buffer
+    // of its file come from its malloc.
     EXPECT_EQ(created.news, 0u);
     EXPECT_GT(created.mallocs, created.news);
 

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "faults/fault_plugin.h"
 #include "logger/log_constants.h"
-#include "plugin_host.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
 
@@ -32,34 +32,7 @@ using test_support::lines;
 using test_support::readFile;
 using test_support::TempDir;
 using Lines = std::vector<std::string>;
-
-// The plugin as one game run sees it: loaded at construction, unloaded (dlclose) by unload()
-// or at destruction.
-class Plugin {
-  public:
-    Plugin() {
-        std::string error;
-        if (!host_.start(plugin_host::defaultPluginPath(), error)) ADD_FAILURE() << error;
-    }
-
-    bool started() const { return host_.library.loaded(); }
-    void unload() { host_.stop(); }
-
-    template <class... Args>
-    int32_t call(const char* name, const Args&... args) const {
-        const plugin_host::EngineResult result = host_.call(name, args...);
-        EXPECT_FALSE(result.isText()) << name << " answered a text where an int was due";
-        return result.asInt();
-    }
-    template <class... Args>
-    std::string text(const char* name, const Args&... args) const {
-        const char* result = host_.call(name, args...).asText();
-        return result ? result : "(null)";
-    }
-
-  private:
-    plugin_host::PluginHost host_;
-};
+using faults::Plugin;
 
 // The file's lines with the long prefix shown as "<prefix>", so that a failure stays readable.
 Lines shortLines(const std::string& file) {
@@ -81,8 +54,8 @@ class Faults : public ::testing::Test {
 
 // Every call on a full disk answers as documented, the buffer never overflows, and once the
 // logger is moved to a good file nothing reaches it twice or out of order. Closing the full
-// file gives up the lines it refused (their loss was answered with LOG_SYS_ERROR as it
-// happened): the good file starts afresh.
+// file gives up the lines it refused, which the move answers with LOG_SYS_ERROR: the good file
+// is open all the same and starts afresh.
 TEST_F(Faults, FullDiskReportsEachFailureAndNeverWritesALineTwiceOrOutOfOrder) {
     Plugin plugin;
     ASSERT_TRUE(plugin.started());
@@ -126,7 +99,7 @@ TEST_F(Faults, FullDiskReportsEachFailureAndNeverWritesALineTwiceOrOutOfOrder) {
         EXPECT_EQ(plugin.call("getLoggerBufferSize"), 4) << what;
     }
 
-    ASSERT_EQ(plugin.call("changeLoggerLogFile", second, LOG_OVERWRITE), LOG_OK);
+    ASSERT_EQ(plugin.call("changeLoggerLogFile", second, LOG_OVERWRITE), LOG_SYS_ERROR);
     EXPECT_EQ(plugin.call("getLoggerBufferLinesUsed"), 1);
     for (const char* message : {"m5", "m6", "m7", "m8", "m9"}) {
         EXPECT_EQ(plugin.call("log", LOG_LEVEL_INFO, message), LOG_OK) << message;

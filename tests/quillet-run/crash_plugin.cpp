@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "host/ags_interface.h"
+#include "support/crash_on_purpose.h"
 
 #ifdef _WIN32
 #define CRASH_PLUGIN_EXPORT extern "C" __declspec(dllexport)
@@ -43,21 +44,10 @@ bool modeHas(const char* word) {
     return mode && std::strstr(mode, word);
 }
 
-int* volatile nowhere = nullptr;
+using quillet::test_support::recurse;
+using quillet::test_support::writeNowhere;
 volatile int dividend = 7;  // 1 / x compiles to no division at all
 volatile int zero = 0;
-volatile int deepest = 1 << 30;
-
-void writeNowhere() {
-    *nowhere = 1;
-}
-
-int recurse(int depth) {
-    volatile char frame[4096];
-    frame[0] = static_cast<char>(depth);
-    if (depth < deepest) return recurse(depth + 1) + frame[0];
-    return frame[0];
-}
 
 intptr_t answer(intptr_t value) {
     return value;

@@ -12,8 +12,9 @@ inline const std::string kStop = "---- Log Stopped ----";
 // Writes to it fail with ENOSPC, as on a full disk, though opening it succeeds.
 constexpr const char* kFullDisk = "/dev/full";
 
-// stdio reports a failed write only when it hands its buffer (8 KiB) to the file, so a line
-// longer than that, made so by this prefix, makes the failure show up at that very line.
+// A log file's own buffer (8 KiB) goes to the system only when a line does not fit in what is
+// left of it, so a line longer than that, made so by this prefix, makes a refusal show up at
+// that very line.
 inline const std::string kLongPrefix(9000, 'p');
 
 }  // namespace quillet::test_support

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/crash_causes.h"
+
 #ifdef _WIN32
 extern "C" {
 __declspec(dllimport) void* __stdcall SetUnhandledExceptionFilter(void* filter);
@@ -62,10 +64,7 @@ class Line {
 };
 
 // A signal or an exception, with the name the report gives it.
-struct Cause {
-    uint32_t code;
-    const char* name;
-};
+using Cause = host::CrashCause;
 
 #ifdef _WIN32
 constexpr const char* kLineEnd = "\r\n";  // as the text-mode stdout writes it
@@ -110,21 +109,8 @@ struct ExceptionPointers {
     void* context;
 };
 
-constexpr uint32_t kStackOverflow = 0xC00000FDu;
-
-constexpr Cause kExceptions[] = {
-    {0xC0000005u, "EXCEPTION_ACCESS_VIOLATION"},
-    {kStackOverflow, "EXCEPTION_STACK_OVERFLOW"},
-    {0xC0000094u, "EXCEPTION_INT_DIVIDE_BY_ZERO"},
-    {0xC0000095u, "EXCEPTION_INT_OVERFLOW"},
-    {0xC000001Du, "EXCEPTION_ILLEGAL_INSTRUCTION"},
-    {0xC0000096u, "EXCEPTION_PRIV_INSTRUCTION"},
-    {0xC0000006u, "EXCEPTION_IN_PAGE_ERROR"},
-    {0xC000008Cu, "EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
-    {0x80000002u, "EXCEPTION_DATATYPE_MISALIGNMENT"},
-    {0x80000003u, "EXCEPTION_BREAKPOINT"},
-    {0xC0000409u, "STATUS_STACK_BUFFER_OVERRUN"},
-};
+constexpr uint32_t kStackOverflow = host::kStackOverflowException;
+constexpr const auto& kExceptions = host::kWindowsExceptions;
 
 std::atomic<bool> reporting{false};
 

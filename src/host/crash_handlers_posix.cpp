@@ -1,0 +1,145 @@
+// The fatal signals. The handler runs on a stack of its own, uses only async-signal-safe calls
+// (the core's write-out writes with write(2) alone), and hands each signal on by putting the
+// previous disposition back: the previous handler is then called as the system would have
+// called it, and a default action is carried out by raising the signal anew, so that the
+// process ends by it, core dump and all.
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+#include "host/crash_handlers.h"
+#include "logger/change_scope.h"
+#include "registry/crash_write_out.h"
+
+namespace quillet::host {
+
+namespace {
+
+struct CaughtSignal {
+    int number;
+    const char* name;
+};
+constexpr CaughtSignal kCaught[] = {
+    {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"},   {SIGILL, "SIGILL"},
+    {SIGFPE, "SIGFPE"},   {SIGABRT, "SIGABRT"},
+};
+constexpr std::size_t kCaughtCount = sizeof kCaught / sizeof kCaught[0];
+
+// Zero-initialised: loading the library runs no code.
+struct Installed {
+    bool handlers;
+    struct sigaction previous[kCaughtCount];
+    // Our alternate stack (with a guard page below it), the thread it was set for, and the
+    // one that thread had before.
+    char* stackBlock;
+    std::size_t stackBlockBytes;
+    uintptr_t stackThread;
+    stack_t previousStack;
+};
+Installed installed;
+
+// Enough for the write-out, a handler handed on to, and the largest signal frames.
+constexpr std::size_t kStackBytes = 64 * 1024;
+
+void handOn(std::size_t index, siginfo_t* info, void* context) {
+    const int number = kCaught[index].number;
+    const struct sigaction& previous = installed.previous[index];
+    sigaction(number, &previous, nullptr);
+    if (previous.sa_flags & SA_SIGINFO) {
+        previous.sa_sigaction(number, info, context);
+    } else if (previous.sa_handler == SIG_DFL) {
+        // Delivered again at once, now to the default action.
+        sigset_t signal;
+        sigemptyset(&signal);
+        sigaddset(&signal, number);
+        sigprocmask(SIG_UNBLOCK, &signal, nullptr);
+        raise(number);
+    } else if (previous.sa_handler != SIG_IGN) {
+        previous.sa_handler(number);
+    }
+    // A handler that comes back, or an ignored signal: the faulting instruction runs again,
+    // straight into what was there before, as it would have without us.
+}
+
+void onFatalSignal(int number, siginfo_t* info, void* context) {
+    const int savedErrno = errno;
+    std::size_t index = 0;
+    while (index + 1 < kCaughtCount && kCaught[index].number != number) ++index;
+    writeOutAllLoggersAfterCrash(kCaught[index].name);
+    errno = savedErrno;
+    handOn(index, info, context);
+}
+
+void installAlternateStack() {
+    const long page = sysconf(_SC_PAGESIZE);
+    const std::size_t guard = page > 0 ? static_cast<std::size_t>(page) : 4096;
+    const std::size_t bytes = guard + kStackBytes;
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return;
+    // A handler that overflows this stack faults at once rather than writing below it.
+    mprotect(block, guard, PROT_NONE);
+    stack_t stack{};
+    stack.ss_sp = static_cast<char*>(block) + guard;
+    stack.ss_size = kStackBytes;
+    if (sigaltstack(&stack, &installed.previousStack) != 0) {
+        munmap(block, bytes);
+        return;
+    }
+    installed.stackBlock = static_cast<char*>(block);
+    installed.stackBlockBytes = bytes;
+    installed.stackThread = callingThreadTag();
+}
+
+// Freed only once the thread it was set for has its previous stack back. Anywhere else (on
+// another thread, or after someone else set a stack of their own, who may put ours back later)
+// it stays mapped, so that no thread ever runs a handler on freed memory.
+void removeAlternateStack() {
+    if (!installed.stackBlock || callingThreadTag() != installed.stackThread) return;
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_ONSTACK)) return;
+    if (current.ss_sp != installed.stackBlock + installed.stackBlockBytes - kStackBytes) return;
+    stack_t previous = installed.previousStack;
+    previous.ss_flags &= ~SS_ONSTACK;
+    if (sigaltstack(&previous, nullptr) != 0) return;
+    munmap(installed.stackBlock, installed.stackBlockBytes);
+    installed.stackBlock = nullptr;
+}
+
+bool isOurs(const struct sigaction& action) {
+    return (action.sa_flags & SA_SIGINFO) && action.sa_sigaction == &onFatalSignal;
+}
+
+}  // namespace
+
+void installCrashHandlers() {
+    if (installed.handlers) return;
+    installed.handlers = true;
+    installAlternateStack();
+    struct sigaction ours {};
+    ours.sa_sigaction = &onFatalSignal;
+    // SA_NODEFER: a crash inside the handler comes back to it, finds the write-out done, and
+    // goes on to the previous handler instead of ending the process unreported.
+    ours.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+    sigemptyset(&ours.sa_mask);
+    for (std::size_t i = 0; i < kCaughtCount; ++i) {
+        sigaction(kCaught[i].number, &ours, &installed.previous[i]);
+    }
+}
+
+void removeCrashHandlers() {
+    if (!installed.handlers) return;
+    installed.handlers = false;
+    for (std::size_t i = 0; i < kCaughtCount; ++i) {
+        struct sigaction current {};
+        if (sigaction(kCaught[i].number, nullptr, &current) == 0 && isOurs(current)) {
+            sigaction(kCaught[i].number, &installed.previous[i], nullptr);
+        }
+    }
+    removeAlternateStack();
+}
+
+}  // namespace quillet::host

@@ -1,0 +1,185 @@
+// Run by crash_test: loads the plugin as the engine does, logs kLoggedLines lines to the file
+// given (a buffer of 20 lines, no LOG_OPT_FLUSH: most of them are still in the plugin's
+// buffers), then crashes the way the first argument says:
+//   null          writes through a null pointer in the host's own code
+//   abort         calls abort() (not on Windows, where it is no exception)
+//   overflow      recurses until the stack is used up
+//   host-handler  null, with a handler of the host's set before the plugin starts: it notes in
+//                 the file named by the third argument that it ran, then lets the signal end
+//                 the process
+//   host-exits    null, with a handler (Windows: an unhandled-exception filter) of the host's
+//                 that ends the process normally, with exit code 7, as the Windows engine
+//                 ends after its crash box: the module's clean-up at exit then runs
+//   other-thread  a second thread writes through a null pointer while this one goes on logging
+//   in-write      the plugin's first write to a log file crashes, inside its write path
+//   in-open       opening a second log file crashes, inside a change of the registry
+// Before the plugin starts, the fatal signals get their default actions (sanitizers have
+// handlers of their own), and no core file is written. Exit codes: 2 a bad command line, 3 the
+// plugin did not start, 4 a call answered otherwise than expected, 5 it did not crash.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "plugin_host.h"
+
+#ifdef _WIN32
+extern "C" {
+__declspec(dllimport) unsigned int __stdcall SetErrorMode(unsigned int mode);
+__declspec(dllimport) void* __stdcall SetUnhandledExceptionFilter(void* filter);
+__declspec(dllimport) void __stdcall ExitProcess(unsigned int code);
+}
+#else
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#endif
+
+#include "crash_lines.h"
+#include "support/crash_on_purpose.h"
+
+namespace {
+
+using quillet::plugin_host::PluginHost;
+
+using quillet::test_support::recurse;
+using quillet::test_support::writeNowhere;
+
+enum ExitCode { kUsage = 2, kNoPlugin = 3, kWrongAnswer = 4, kNoCrash = 5, kHostExited = 7 };
+
+// What the interposed calls below crash on, once.
+std::atomic<bool> crashOnWrite{false};
+std::atomic<bool> crashOnOpen{false};
+
+#ifdef _WIN32
+long __stdcall exitFromFilter(void*) {
+    ExitProcess(kHostExited);
+    return 0;
+}
+#else
+const char* noteFile = nullptr;
+
+void noteAndHandOn(int signal, siginfo_t*, void*) {
+    const int note = static_cast<int>(
+        syscall(SYS_openat, AT_FDCWD, noteFile, O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    const char text[] = "the host's handler ran\n";
+    if (note >= 0 && syscall(SYS_write, note, text, sizeof text - 1) > 0) close(note);
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+void exitNormally(int) {
+    std::exit(kHostExited);
+}
+
+void setHandlers(const std::string& mode) {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    if (mode == "host-handler") {
+        action.sa_sigaction = &noteAndHandOn;
+        action.sa_flags = SA_SIGINFO;
+    } else if (mode == "host-exits") {
+        action.sa_handler = &exitNormally;
+    } else {
+        action.sa_handler = SIG_DFL;
+    }
+    for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+        sigaction(signal, &action, nullptr);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+}
+#endif
+
+}  // namespace
+
+#ifndef _WIN32
+// The plugin's calls of write and open come here (the program exports them) and go on to the
+// system, but for the one the mode crashes on.
+#define EXPORTED extern "C" __attribute__((visibility("default")))
+EXPORTED ssize_t write(int file, const void* bytes, size_t length) {
+    if (file > 2 && crashOnWrite.exchange(false)) writeNowhere();
+    return syscall(SYS_write, file, bytes, length);
+}
+
+EXPORTED int open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if (flags & O_CREAT) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = static_cast<mode_t>(va_arg(rest, int));
+        va_end(rest);
+    }
+    if (std::strstr(path, "second") && crashOnOpen.exchange(false)) writeNowhere();
+    return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+}
+// What 32-bit code opens files with, when files may be larger than 2 GiB.
+EXPORTED int open64(const char* path, int flags, ...) noexcept __attribute__((alias("open")));
+#endif
+
+int main(int argc, char** argv) {
+    if (argc < 3) return kUsage;
+    const std::string mode = argv[1];
+    const std::string log = argv[2];
+#ifdef _WIN32
+    // No box for an exception nobody handles: the process just ends by it. (Wine starts its
+    // debugger all the same, which prints a backtrace and then ends the process.)
+    constexpr unsigned int kNoFaultBox = 0x0002 | 0x0001;
+    SetErrorMode(kNoFaultBox);
+    if (mode == "host-exits") SetUnhandledExceptionFilter(reinterpret_cast<void*>(&exitFromFilter));
+#else
+    if (mode == "host-handler") {
+        if (argc < 4) return kUsage;
+        noteFile = argv[3];
+    }
+    setHandlers(mode);
+#endif
+
+    // Never deleted: the process ends by its crash.
+    auto* host = new PluginHost;
+    std::string error;
+    if (!host->start(quillet::plugin_host::defaultPluginPath(), error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kNoPlugin;
+    }
+    auto call = [host](const char* name, const auto&... args) {
+        return host->call(name, args...).asInt();
+    };
+    if (call("createLogger", log, 0) != 1 || call("setLoggerBufferSize", 20) != 0) {
+        return kWrongAnswer;
+    }
+    for (int i = 1; i <= quillet::crash_test::kLoggedLines; ++i) {
+        if (call("log", 1, "%s", quillet::crash_test::loggedLine(i).c_str()) != 0)
+            return kWrongAnswer;
+    }
+
+    if (mode == "null" || mode == "host-handler" || mode == "host-exits") writeNowhere();
+    if (mode == "abort") std::abort();
+    if (mode == "overflow") return recurse(0);
+    if (mode == "in-write") {
+        crashOnWrite = true;
+        call("setLoggerOptions", 8);  // LOG_OPT_FLUSH: the write-out hands its bytes over
+        call("forceLoggerBufferWriteToDisk");
+    }
+    if (mode == "in-open") {
+        crashOnOpen = true;
+        call("createLogger", log + ".second", 0);
+    }
+    if (mode == "other-thread") {
+        std::thread crashing([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            writeNowhere();
+        });
+        for (int i = quillet::crash_test::kLoggedLines + 1;; ++i) {
+            call("log", 1, "%s", quillet::crash_test::loggedLine(i).c_str());
+        }
+    }
+    return kNoCrash;
+}

@@ -1,0 +1,298 @@
+// The game crashes with lines in every buffer of the plugin: each line reaches the file, the
+// file ends with the crash marker, and the crash goes on as it would have without the plugin
+// (the process ends by the same signal; a handler of the host's still runs). Each crash happens
+// in a child process, crash_child; the handlers it installs are put back at unload.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "crash_lines.h"
+#include "plugin_host.h"
+#include "support/log_lines.h"
+#include "support/temp_dir.h"
+
+#ifdef _WIN32
+#include <process.h>
+extern "C" {
+__declspec(dllimport) unsigned long __stdcall WaitForSingleObject(void* object,
+                                                                  unsigned long milliseconds);
+__declspec(dllimport) int __stdcall GetExitCodeProcess(void* process, unsigned long* code);
+__declspec(dllimport) int __stdcall TerminateProcess(void* process, unsigned int code);
+__declspec(dllimport) int __stdcall CloseHandle(void* object);
+__declspec(dllimport) void* __stdcall SetUnhandledExceptionFilter(void* filter);
+}
+#else
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
+#endif
+
+namespace quillet::crash_test {
+namespace {
+
+using test_support::kStart;
+using test_support::lines;
+using test_support::TempDir;
+using Lines = std::vector<std::string>;
+
+// Wine starts its debugger for a crash nobody handles, which can take long on a busy machine.
+constexpr int kChildSeconds = 60;
+
+// How the child ended: by a signal (POSIX) or with an exit code (Windows, where an exception
+// nobody handles becomes the exit code). `hung` when it had to be stopped.
+struct Ending {
+    bool hung = false;
+    bool signalled = false;
+    unsigned long code = 0;  // the signal, or the exit code
+};
+
+Ending runChild(const std::vector<std::string>& arguments) {
+    const std::string program = QUILLET_CRASH_CHILD;
+    Ending ending;
+#ifdef _WIN32
+    std::vector<std::string> quoted{"\"" + program + "\""};
+    for (const std::string& argument : arguments) quoted.push_back("\"" + argument + "\"");
+    std::vector<const char*> argv;
+    for (const std::string& word : quoted) argv.push_back(word.c_str());
+    argv.push_back(nullptr);
+    void* process = reinterpret_cast<void*>(_spawnv(_P_NOWAIT, program.c_str(), argv.data()));
+    if (process == reinterpret_cast<void*>(-1)) {
+        ADD_FAILURE() << "cannot start " << program;
+        return ending;
+    }
+    if (WaitForSingleObject(process, kChildSeconds * 1000) != 0) {
+        TerminateProcess(process, 99);
+        ending.hung = true;
+    }
+    GetExitCodeProcess(process, &ending.code);
+    CloseHandle(process);
+#else
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        ADD_FAILURE() << "cannot start " << program;
+        return ending;
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kChildSeconds);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ending.hung = true;
+            return ending;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ending.signalled = WIFSIGNALED(status);
+    ending.code =
+        static_cast<unsigned long>(ending.signalled ? WTERMSIG(status) : WEXITSTATUS(status));
+#endif
+    return ending;
+}
+
+std::string marker(const std::string& cause) {
+    return "---- Log Stopped (crash: " + cause + ") ----";
+}
+
+// The whole file after the crash: the start marker, every line logged, the crash marker.
+Lines everyLineAnd(const std::string& cause) {
+    Lines expected{kStart};
+    for (int i = 1; i <= kLoggedLines; ++i) expected.push_back(loggedLine(i));
+    expected.push_back(marker(cause));
+    return expected;
+}
+
+struct Crash {
+    const char* mode;
+    unsigned long ending;  // the signal, or on Windows the exit code
+    const char* cause;
+};
+
+#ifdef _WIN32
+const Crash kCrashes[] = {
+    {"null", 0xC0000005u, "EXCEPTION_ACCESS_VIOLATION"},
+};
+#else
+const Crash kCrashes[] = {
+    {"null", SIGSEGV, "SIGSEGV"},     {"abort", SIGABRT, "SIGABRT"},
+    {"overflow", SIGSEGV, "SIGSEGV"}, {"in-write", SIGSEGV, "SIGSEGV"},
+    {"in-open", SIGSEGV, "SIGSEGV"},
+};
+#endif
+
+#ifdef _WIN32
+constexpr bool kEndsBySignal = false;
+#else
+constexpr bool kEndsBySignal = true;
+#endif
+
+void expectEnding(const Ending& ending, unsigned long expected, const std::string& what) {
+    EXPECT_FALSE(ending.hung) << what << ": still running after " << kChildSeconds << " s";
+    EXPECT_EQ(ending.signalled, kEndsBySignal) << what << " ended with " << ending.code;
+    EXPECT_EQ(ending.code, expected) << what;
+}
+
+TEST(Crash, EveryLineReachesTheFileAndTheCrashGoesOn) {
+    for (const Crash& crash : kCrashes) {
+        SCOPED_TRACE(crash.mode);
+        TempDir dir;
+        const std::string log = dir.path("game.log");
+        expectEnding(runChild({crash.mode, log}), crash.ending, crash.mode);
+        EXPECT_EQ(lines(log), everyLineAnd(crash.cause));
+    }
+}
+
+// A host whose handler ends the process normally after a crash (the Windows engine does, after
+// its crash box): the clean-up at exit leaves the written-out loggers alone, so nothing comes
+// twice and no other stop marker follows.
+TEST(Crash, AHostThatEndsNormallyAfterTheCrashGetsEachLineOnce) {
+    TempDir dir;
+    const std::string log = dir.path("game.log");
+    const Ending ending = runChild({"host-exits", log});
+    EXPECT_FALSE(ending.hung);
+    EXPECT_FALSE(ending.signalled);
+    EXPECT_EQ(ending.code, 7u);
+#ifdef _WIN32
+    EXPECT_EQ(lines(log), everyLineAnd("EXCEPTION_ACCESS_VIOLATION"));
+#else
+    EXPECT_EQ(lines(log), everyLineAnd("SIGSEGV"));
+#endif
+}
+
+#ifndef _WIN32
+
+TEST(Crash, AHandlerTheHostSetBeforeThePluginStillRuns) {
+    TempDir dir;
+    const std::string log = dir.path("game.log");
+    const std::string note = dir.path("note.txt");
+    expectEnding(runChild({"host-handler", log, note}), SIGSEGV, "host-handler");
+    EXPECT_EQ(lines(log), everyLineAnd("SIGSEGV"));
+    EXPECT_EQ(lines(note), Lines{"the host's handler ran"});
+}
+
+// The script thread logs on while another thread crashes: the file holds the lines in their
+// order, each whole and once, up to some line, and then the marker.
+TEST(Crash, ACrashOnAnotherThreadWaitsForTheWriteOutUnderWay) {
+    TempDir dir;
+    const std::string log = dir.path("game.log");
+    expectEnding(runChild({"other-thread", log}), SIGSEGV, "other-thread");
+    const Lines file = lines(log);
+    ASSERT_GE(file.size(), static_cast<std::size_t>(kLoggedLines) + 2);
+    EXPECT_EQ(file.front(), kStart);
+    EXPECT_EQ(file.back(), marker("SIGSEGV"));
+    for (std::size_t i = 1; i + 1 < file.size(); ++i) {
+        ASSERT_EQ(file[i], loggedLine(static_cast<int>(i))) << "line " << i + 1 << " of the file";
+    }
+}
+
+#endif
+
+// What a host had before the plugin: a handler for each fatal signal and an alternate stack
+// (POSIX), or an unhandled-exception filter (Windows), read back as they stand now.
+#ifdef _WIN32
+
+long __stdcall hostFilter(void*) {
+    return 0;
+}
+
+class HostHandlers {
+  public:
+    HostHandlers() : original_(SetUnhandledExceptionFilter(reinterpret_cast<void*>(&hostFilter))) {}
+    ~HostHandlers() { SetUnhandledExceptionFilter(original_); }
+
+    // Whether the host's filter is the one set now.
+    bool inPlace() const {
+        void* current = SetUnhandledExceptionFilter(nullptr);
+        SetUnhandledExceptionFilter(current);
+        return current == reinterpret_cast<void*>(&hostFilter);
+    }
+
+  private:
+    void* original_;
+};
+
+#else
+
+void hostHandler(int, siginfo_t*, void*) {}
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+
+class HostHandlers {
+  public:
+    HostHandlers() {
+        struct sigaction host {};
+        host.sa_sigaction = &hostHandler;
+        host.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&host.sa_mask);
+        for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+            sigaction(kFatalSignals[i], &host, &original_[i]);
+        }
+        stack_t stack{};
+        stack.ss_sp = stack_.data();
+        stack.ss_size = stack_.size();
+        sigaltstack(&stack, &originalStack_);
+    }
+    ~HostHandlers() {
+        for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+            sigaction(kFatalSignals[i], &original_[i], nullptr);
+        }
+        sigaltstack(&originalStack_, nullptr);
+    }
+
+    // Whether every handler and the stack are the host's.
+    bool inPlace() const {
+        for (int signal : kFatalSignals) {
+            struct sigaction current {};
+            sigaction(signal, nullptr, &current);
+            if (current.sa_sigaction != &hostHandler) return false;
+            // The C library may add flags of its own (SA_RESTORER).
+            constexpr int kAsked = SA_SIGINFO | SA_ONSTACK | SA_NODEFER | SA_RESETHAND;
+            if ((current.sa_flags & kAsked) != (SA_SIGINFO | SA_ONSTACK)) return false;
+        }
+        stack_t current{};
+        sigaltstack(nullptr, &current);
+        return current.ss_sp == stack_.data() && current.ss_size == stack_.size();
+    }
+
+  private:
+    struct sigaction original_[std::size(kFatalSignals)];
+    stack_t originalStack_{};
+    std::vector<char> stack_ = std::vector<char>(64 * 1024);
+};
+
+#endif
+
+// Loading installs nothing; the engine's start installs the plugin's; unloading puts the
+// host's back, so that no handler points into an unloaded library.
+TEST(CrashHandlers, ComeInAtTheEnginesStartAndGoAtUnload) {
+    const HostHandlers host;
+    ASSERT_TRUE(host.inPlace());
+    plugin_host::PluginLibrary library;
+    std::string error;
+    ASSERT_TRUE(library.load(plugin_host::defaultPluginPath(), error)) << error;
+    EXPECT_TRUE(host.inPlace()) << "after loading";
+
+    auto startup =
+        reinterpret_cast<void (*)(host::IAGSEngine*)>(library.symbol("AGS_EngineStartup"));
+    ASSERT_NE(startup, nullptr);
+    plugin_host::FakeEngine engine;
+    startup(engine.agsInterface());
+    EXPECT_FALSE(host.inPlace()) << "after the engine's start";
+
+    library.unload();
+    EXPECT_TRUE(host.inPlace()) << "after unloading";
+}
+
+}  // namespace
+}  // namespace quillet::crash_test
