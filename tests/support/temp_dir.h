@@ -50,9 +50,13 @@ class TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::string& root() const { return root_; }
+    const std::string& root() const {
+        return root_;
+    }
     // The absolute path of `name` inside the folder; nothing is created.
-    std::string path(const std::string& name) const { return root_ + "/" + name; }
+    std::string path(const std::string& name) const {
+        return root_ + "/" + name;
+    }
 
   private:
     std::string root_;
