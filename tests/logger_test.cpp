@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -669,6 +670,8 @@ TEST_F(LoggerTest, TwoLoggersOnOneFileKeepEveryLineWhole) {
         {LOG_OVERWRITE, LOG_OVERWRITE}, {LOG_OVERWRITE, LOG_APPEND}, {LOG_APPEND, LOG_OVERWRITE}};
     for (const auto& m : modes) {
         SCOPED_TRACE(m.first * 10 + m.second);
+        // Each round on a file of its own: what an earlier round left is no one's now.
+        std::filesystem::remove(logPath);
         Logger a;
         Logger b;
         create(a, logPath, m.first);
