@@ -1,9 +1,9 @@
 // libFuzzer target for the script API: each input is a sequence of calls of the functions the
 // script header declares, made through the addresses the plugin registers and the engine's
 // calling convention, with the arguments a game script can pass (ids, levels, sizes, options,
-// modes, null, empty and long strings, file names inside a private folder). After every call
-// the fuzzer checks what it can observe through the getters against its own model of the
-// loggers; a mismatch aborts with the calls that led to it.
+// modes, null, empty and long strings, file names inside a private folder, some through a
+// location token). After every call the fuzzer checks what it can observe through the getters
+// against its own model of the loggers; a mismatch aborts with the calls that led to it.
 //
 // The core and the host boundary are linked in, not loaded with dlopen: libFuzzer runs every
 // input in one process, and a library we load ourselves would have to carry its own sanitizer
@@ -1013,6 +1013,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         {root + "/missing/d.log", false},
         {root + "/folder", false},
         {root + "/" + std::string(300, 'n') + ".log", false},
+        // Resolved by the engine: into a saves folder below the private one, its folders made
+        // as needed, and into the private folder itself, where a.log is the file above.
+        {"$SAVEGAMEDIR$/e.log", true},
+        {"$SAVEGAMEDIR$/deeper/f.log", true},
+        {"$APPDATADIR$/a.log", true},
+    };
+    const plugin_host::GameFolders folders{root + "/saves", root, root};
+    state->engine.resolvePath = [folders](const std::string& path) {
+        return plugin_host::resolveAsEngine(folders, path);
     };
 
     AGS_EditorStartup(&state->editor);

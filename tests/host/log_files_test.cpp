@@ -3,7 +3,10 @@
 // as a file written in text mode has them, CR LF on Windows.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "logger/log_constants.h"
 #include "plugin_fixture.h"
@@ -14,7 +17,9 @@ namespace {
 
 using test_support::kStart;
 using test_support::kStop;
+using test_support::lines;
 using test_support::readFile;
+using Lines = std::vector<std::string>;
 
 #ifdef _WIN32
 const std::string kLineEnd = "\r\n";
@@ -44,6 +49,74 @@ TEST_F(PluginTest, LineFeedsInAMessageAreWrittenAsLineEnds) {
     EXPECT_EQ(readFile(dir.path("feeds.log")), kStart + kLineEnd + "one" + kLineEnd + "two" +
                                                    kLineEnd + kLineEnd + "three" + kLineEnd +
                                                    kStop + kLineEnd);
+}
+
+// Appending to a file whose last line has no line end (what a crash or a full disk leaves)
+// ends that line first, so that the start marker stands on a line of its own; a file that
+// ends its last line, or holds nothing, gets nothing more.
+TEST_F(PluginTest, AppendingEndsALastLineLeftWithoutItsLineEnd) {
+    const struct {
+        const char* before;
+        std::string after;  // before the start marker
+    } cases[] = {
+        {"", ""},
+        {"whole\n", "whole\n"},
+        {"whole\r\n", "whole\r\n"},
+        {"existing 2 no newline", "existing 2 no newline" + kLineEnd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        { std::ofstream(dir.path("old.log"), std::ios::binary) << c.before; }
+        ASSERT_EQ(call("createLogger", {slot("old.log"), slot(LOG_APPEND)}).asInt() > 0, true);
+        expectInt(call("log", {slot(LOG_LEVEL_INFO), slot("next run")}), LOG_OK, "log");
+        expectInt(call("deleteLoggerAll"), LOG_OK, "deleteLoggerAll");
+        EXPECT_EQ(readFile(dir.path("old.log")),
+                  c.after + kStart + kLineEnd + "next run" + kLineEnd + kStop + kLineEnd);
+    }
+}
+
+// Loggers on one file, however its name is spelt, never erase each other's lines: a logger
+// opening it with LOG_OVERWRITE while another has it open adds to it instead. Once no logger
+// has it open, LOG_OVERWRITE empties it again, also when a logger moves onto its own file.
+TEST_F(PluginTest, OverwritingAFileAnotherLoggerHasOpenErasesNothing) {
+    std::filesystem::create_directory(dir.path("sub"));
+    std::vector<std::string> spellings = {dir.path("victim.log"), "./victim.log",
+                                          "sub/../victim.log"};
+#ifdef _WIN32
+    spellings.push_back(".\\sub\\..\\VICTIM.LOG");  // file names ignore case there
+#else
+    std::ofstream(dir.path("victim.log")).close();
+    std::filesystem::create_symlink("victim.log", dir.path("symlink.log"));
+    std::filesystem::create_hard_link(dir.path("victim.log"), dir.path("hardlink.log"));
+    spellings.push_back("symlink.log");
+    spellings.push_back("hardlink.log");
+#endif
+    for (const std::string& other : spellings) {
+        SCOPED_TRACE(other);
+        { std::ofstream(dir.path("victim.log"), std::ios::binary) << "previous run\n"; }
+        const int32_t a = call("createLogger", {slot("victim.log"), slot(LOG_OVERWRITE)}).asInt();
+        ASSERT_GT(a, 0);
+        expectInt(call("setLoggerOptionsById", {slot(a), slot(LOG_OPT_FLUSH)}), LOG_OK, "options");
+        expectInt(call("logById", {slot(a), slot(LOG_LEVEL_INFO), slot("a1")}), LOG_OK, "logById");
+        expectInt(call("forceLoggerBufferWriteToDiskById", {slot(a)}), LOG_OK, "write a's lines");
+
+        const int32_t b = call("createLogger", {slot(other.c_str()), slot(LOG_OVERWRITE)}).asInt();
+        ASSERT_GT(b, 0);
+        expectInt(call("logById", {slot(b), slot(LOG_LEVEL_INFO), slot("b1")}), LOG_OK, "logById");
+        // a moves onto its own file while b has it open: nothing is erased either.
+        expectInt(
+            call("changeLoggerLogFileById", {slot(a), slot("victim.log"), slot(LOG_OVERWRITE)}),
+            LOG_OK, "changeLoggerLogFileById");
+        expectInt(call("deleteLoggerById", {slot(b)}), LOG_OK, "deleteLoggerById");
+        EXPECT_EQ(lines(dir.path("victim.log")), (Lines{kStart, "a1", kStop, kStart, "b1", kStop}));
+
+        // a alone: moving onto its own file empties it and begins again.
+        expectInt(
+            call("changeLoggerLogFileById", {slot(a), slot(other.c_str()), slot(LOG_OVERWRITE)}),
+            LOG_OK, "changeLoggerLogFileById");
+        expectInt(call("deleteLoggerAll"), LOG_OK, "deleteLoggerAll");
+        EXPECT_EQ(lines(dir.path("victim.log")), (Lines{kStart, kStop}));
+    }
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ constexpr int32_t kResolveFilePathSince = 27;
 
 // The folders the tokens stand for: by default inside the working folder.
 struct GameFolders {
-    std::string saves = "saves";     // $SAVEGAMEDIR$, the player's saves folder
+    std::string saves = "saves";      // $SAVEGAMEDIR$, the player's saves folder
     std::string appData = "appdata";  // $APPDATADIR$, the folder all the machine's players share
     std::string install = ".";        // $INSTALLDIR$, the game's own folder
 };
