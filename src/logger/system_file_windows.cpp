@@ -55,10 +55,8 @@ namespace {
 
 constexpr unsigned long kGenericRead = 0x80000000;
 constexpr unsigned long kGenericWrite = 0x40000000;
-// Without the right to write anywhere else, every write goes to the file's end. The right to
-// change its attributes lets a pipe be told not to wait.
+// Without the right to write anywhere else, every write goes to the file's end.
 constexpr unsigned long kAppendData = 0x0004;
-constexpr unsigned long kWriteAttributes = 0x0100;
 // As the C library opens files: others may read and write them meanwhile.
 constexpr unsigned long kShareReadWrite = 0x1 | 0x2;
 constexpr unsigned long kOpenExisting = 3;
@@ -72,6 +70,23 @@ constexpr unsigned long kPipeNoWait = 1;
 
 void* asPointer(Handle file) {
     return reinterpret_cast<void*>(file);
+}
+
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// Windows knows a named pipe by its path alone: \\.\pipe\NAME, or \\SERVER\pipe\NAME.
+bool namesPipe(const char* path) {
+    if (!isSeparator(path[0]) || !isSeparator(path[1])) return false;
+    const char* end = path + 2;
+    while (*end && !isSeparator(*end)) ++end;
+    if (end == path + 2 || !*end) return false;
+    const char* word = "pipe";
+    for (const char* c = end + 1; *word; ++c, ++word) {
+        if ((*c | 0x20) != *word) return false;
+    }
+    return isSeparator(end[5]);
 }
 
 // `path` as UTF-16, when it is valid UTF-8; else it stays text of the code page.
@@ -120,9 +135,11 @@ Handle reopen(const char* path, const Identity& identity, unsigned long access) 
 }  // namespace
 
 Handle openForAppending(const char* path) {
-    // A named pipe with no instance free is refused at once (Windows never waits for one here),
-    // and one that is opened is told to refuse what finds no room rather than wait.
-    const Handle file = create(path, kAppendData | kWriteAttributes, kOpenAlways);
+    // A named pipe takes writes only from a handle that may write (its right to append is that
+    // of making instances), and one with no instance free is refused at once (Windows never
+    // waits for one here); once opened, it is told to refuse what finds no room rather than
+    // wait.
+    const Handle file = create(path, namesPipe(path) ? kGenericWrite : kAppendData, kOpenAlways);
     if (file != kNoFile && GetFileType(asPointer(file)) == kPipeFile) {
         unsigned long mode = kPipeNoWait;
         SetNamedPipeHandleState(asPointer(file), &mode, nullptr, nullptr);

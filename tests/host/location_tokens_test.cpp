@@ -79,11 +79,11 @@ TEST_P(LocationTokens, ANameWithATokenOpensWhereTheEngineSaysAndStaysTheLoggersN
     EXPECT_GT(host.engine.resolveBufferLengths[1], path.size());
     EXPECT_EQ(textOf(call("getLoggerNameById", {slot(1)})), name);
     expectInt(call("getLoggerIdByName", {slot(name.c_str())}), 1, "getLoggerIdByName");
-    expectInt(call("logByName", {slot(name.c_str()), slot(LOG_LEVEL_INFO), slot("saved")}),
-              LOG_OK, "logByName");
+    expectInt(call("logByName", {slot(name.c_str()), slot(LOG_LEVEL_INFO), slot("saved")}), LOG_OK,
+              "logByName");
 
-    expectInt(call("changeLoggerLogFileByName", {slot(name.c_str()), slot(other.c_str()),
-                                                 slot(LOG_OVERWRITE)}),
+    expectInt(call("changeLoggerLogFileByName",
+                   {slot(name.c_str()), slot(other.c_str()), slot(LOG_OVERWRITE)}),
               LOG_OK, "changeLoggerLogFileByName");
     EXPECT_EQ(textOf(call("getActiveLoggerName")), other);
     expectInt(call("log", {slot(LOG_LEVEL_INFO), slot("shared")}), LOG_OK, "log");

@@ -12,8 +12,46 @@
 #include "plugin_fixture.h"
 #include "support/log_lines.h"
 
+#ifdef _WIN32
+#include <atomic>
+#include <thread>
+
+extern "C" {
+__declspec(dllimport) void* __stdcall CreateNamedPipeA(
+    const char* name, unsigned long openMode, unsigned long pipeMode, unsigned long instances,
+    unsigned long outBuffer, unsigned long inBuffer, unsigned long timeout, void* security);
+__declspec(dllimport) int __stdcall PeekNamedPipe(void* pipe, void* buffer, unsigned long size,
+                                                  unsigned long* read, unsigned long* available,
+                                                  unsigned long* leftInMessage);
+__declspec(dllimport) int __stdcall ReadFile(void* file, void* buffer, unsigned long size,
+                                             unsigned long* read, void* overlapped);
+__declspec(dllimport) int __stdcall CloseHandle(void* object);
+__declspec(dllimport) unsigned long __stdcall GetCurrentProcessId();
+__declspec(dllimport) void __stdcall Sleep(unsigned long milliseconds);
+}
+#endif
+
 namespace quillet::host_test {
 namespace {
+
+#ifdef _WIN32
+// What the pipe's server end holds now, read without waiting for more.
+std::string readAvailable(void* server) {
+    std::string got;
+    char chunk[4096];
+    unsigned long available = 0;
+    while (PeekNamedPipe(server, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+        unsigned long read = 0;
+        if (!ReadFile(server, chunk, sizeof chunk < available ? sizeof chunk : available, &read,
+                      nullptr) ||
+            read == 0) {
+            break;
+        }
+        got.append(chunk, read);
+    }
+    return got;
+}
+#endif
 
 using test_support::kStart;
 using test_support::kStop;
@@ -118,6 +156,70 @@ TEST_F(PluginTest, OverwritingAFileAnotherLoggerHasOpenErasesNothing) {
         EXPECT_EQ(lines(dir.path("victim.log")), (Lines{kStart, kStop}));
     }
 }
+
+#ifdef _WIN32
+// A named pipe as a log file: one with no server is refused at once (Windows never waits for
+// an instance here), and one whose server reads nothing refuses writes once it is full rather
+// than make the game wait; they go on once it has read.
+TEST_F(PluginTest, AWindowsPipeIsNeverWaitedOn) {
+    const std::string name = "\\\\.\\pipe\\quillet-log-" + std::to_string(GetCurrentProcessId());
+    expectInt(call("createLogger", {slot(name.c_str()), slot(LOG_OVERWRITE)}), LOG_SYS_ERROR,
+              "createLogger with no server");
+
+    // PIPE_ACCESS_INBOUND; byte mode, waiting reads. Room enough for what the logger hands
+    // over at once (Wine takes a write to a full pipe whole or not at all).
+    constexpr unsigned long kInbound = 1;
+    constexpr unsigned long kRoom = 65536;
+    void* const server = CreateNamedPipeA(name.c_str(), kInbound, 0, 1, kRoom, kRoom, 0, nullptr);
+    ASSERT_NE(server, reinterpret_cast<void*>(intptr_t{-1}));
+    ASSERT_EQ(create(name.c_str()), 1);
+    expectInt(call("setLoggerBufferSize", {slot(1)}), LOG_OK, "setLoggerBufferSize");
+    expectInt(call("setLoggerOptions", {slot(LOG_OPT_FLUSH)}), LOG_OK, "setLoggerOptions");
+
+    // Should a write wait after all, the server starts reading after a few seconds, so that
+    // the test fails rather than hangs.
+    std::atomic<bool> finished{false};
+    std::atomic<bool> rescued{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 500 && !finished; ++i) Sleep(10);
+        if (finished) return;
+        rescued = true;
+        while (!finished) readAvailable(server);
+    });
+    int refused = 0;
+    const std::string line(999, 'x');
+    for (int i = 0; i < 200; ++i) {
+        refused += call("log", {slot(LOG_LEVEL_INFO), slot(line.c_str())}).asInt() == LOG_SYS_ERROR;
+    }
+    finished = true;
+    rescue.join();
+    EXPECT_FALSE(rescued) << "a write waited for the server";
+    EXPECT_GT(refused, 0) << "the pipe never filled";
+
+    // The server catches up a pipe's worth at a time, and the lines that waited follow, whole.
+    std::string received;
+    int32_t forced = LOG_SYS_ERROR;
+    for (int i = 0; i < 100 && forced != LOG_OK; ++i) {
+        received += readAvailable(server);
+        forced = call("forceLoggerBufferWriteToDisk").asInt();
+    }
+    received += readAvailable(server);
+    EXPECT_EQ(forced, LOG_OK);
+    std::size_t lineCount = 0;
+    for (std::size_t at = 0; at < received.size(); ++lineCount) {
+        const std::size_t end = received.find(kLineEnd, at);
+        ASSERT_NE(end, std::string::npos) << "the last line is cut";
+        EXPECT_EQ(received.substr(at, end - at), lineCount == 0 ? kStart : line);
+        at = end + kLineEnd.size();
+    }
+    EXPECT_GT(lineCount, 4u);
+
+    CloseHandle(server);
+    expectInt(call("log", {slot(LOG_LEVEL_INFO), slot("no one reads this")}), LOG_SYS_ERROR,
+              "log with the server gone");
+    expectInt(call("deleteLogger"), LOG_SYS_ERROR, "deleteLogger");
+}
+#endif
 
 }  // namespace
 }  // namespace quillet::host_test
