@@ -29,20 +29,30 @@ int openFile(const char* path, int flags) {
     return file;
 }
 
-// The system's fstat, called directly: the C library's own fstat is of a symbol version newer
-// than the C library of the oldest systems the engines run on. The kernel fills the C
-// library's struct as that is laid out for the call: stat on x86-64, stat64 on 32-bit x86.
-#if defined(__i386__)
+// On the x86 Linux systems the engines run on, the system's fstat is called directly: the C
+// library's own fstat is of a symbol version newer than the C library of the oldest of them.
+// The kernel fills the C library's struct as that is laid out for the call: stat on x86-64,
+// stat64 on 32-bit x86.
+#if defined(__linux__) && defined(__i386__)
 using KernelStatus = struct stat64;
-constexpr long kFstatCall = SYS_fstat64;
+bool readStatus(int file, KernelStatus& status) {
+    return syscall(SYS_fstat64, file, &status) == 0;
+}
+#elif defined(__linux__) && defined(__x86_64__)
+using KernelStatus = struct stat;
+bool readStatus(int file, KernelStatus& status) {
+    return syscall(SYS_fstat, file, &status) == 0;
+}
 #else
 using KernelStatus = struct stat;
-constexpr long kFstatCall = SYS_fstat;
+bool readStatus(int file, KernelStatus& status) {
+    return ::fstat(file, &status) == 0;
+}
 #endif
 
 bool describeDescriptor(int file, Facts& facts) {
     KernelStatus status;
-    if (syscall(kFstatCall, file, &status) != 0) return false;
+    if (!readStatus(file, status)) return false;
     facts.identity = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
     facts.regular = S_ISREG(status.st_mode);
     facts.pipe = S_ISFIFO(status.st_mode);

@@ -16,10 +16,10 @@
 #include "logger/log_constants.h"
 #include "plugin_host.h"
 
-namespace {
-
 using namespace quillet;
 using plugin_host::PluginHost;
+
+namespace {
 
 // Written as bytes, so that no compiler's idea of the source's encoding comes in between.
 const char* const kNames[] = {
