@@ -1019,10 +1019,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         {"$SAVEGAMEDIR$/deeper/f.log", true},
         {"$APPDATADIR$/a.log", true},
     };
-    const plugin_host::GameFolders folders{root + "/saves", root, root};
-    state->engine.resolvePath = [folders](const std::string& path) {
-        return plugin_host::resolveAsEngine(folders, path);
-    };
+    state->engine.resolveLocationsTo({root + "/saves", root, root});
 
     AGS_EditorStartup(&state->editor);
     AGS_EngineStartup(state->engine.agsInterface());

@@ -31,12 +31,6 @@ std::string textOf(const EngineResult& result) {
     return result.asText() ? result.asText() : "(null)";
 }
 
-void resolveTo(plugin_host::FakeEngine& engine, const plugin_host::GameFolders& locations) {
-    engine.resolvePath = [locations](const std::string& path) {
-        return plugin_host::resolveAsEngine(locations, path);
-    };
-}
-
 // Where the engine puts each location: absolute folders inside the test's own.
 plugin_host::GameFolders foldersIn(const test_support::TempDir& dir,
                                    const std::string& saves = "saves") {
@@ -54,7 +48,7 @@ class LocationTokens : public PluginTest, public ::testing::WithParamInterface<i
 INSTANTIATE_TEST_SUITE_P(EngineVersions, LocationTokens, ::testing::Values(26, 27, 30));
 
 TEST_P(LocationTokens, ANameWithATokenOpensWhereTheEngineSaysAndStaysTheLoggersName) {
-    resolveTo(host.engine, foldersIn(dir));
+    host.engine.resolveLocationsTo(foldersIn(dir));
     const std::string name = "$SAVEGAMEDIR$/logs/run 1/game.log";
     const std::string path = dir.path("saves/logs/run 1/game.log");
     const std::string other = "$APPDATADIR$/scores.log";
@@ -96,9 +90,9 @@ TEST_P(LocationTokens, ANameWithATokenOpensWhereTheEngineSaysAndStaysTheLoggersN
 // the game runs, and the next opening follows it.
 TEST_F(PluginTest, EachOpeningAsksTheEngineAfresh) {
     const std::string name = "$SAVEGAMEDIR$/game.log";
-    resolveTo(host.engine, foldersIn(dir));
+    host.engine.resolveLocationsTo(foldersIn(dir));
     ASSERT_EQ(create(name.c_str()), 1);
-    resolveTo(host.engine, foldersIn(dir, "moved saves"));
+    host.engine.resolveLocationsTo(foldersIn(dir, "moved saves"));
     expectInt(call("changeLoggerLogFile", {slot(name.c_str()), slot(LOG_APPEND)}), LOG_OK,
               "changeLoggerLogFile");
     expectInt(call("deleteLogger"), LOG_OK, "deleteLogger");

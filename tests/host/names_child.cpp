@@ -40,10 +40,7 @@ const char* const kSavesFolder = "sauvegardes-\xc3\xa9t\xc3\xa9";
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     PluginHost host;
-    const plugin_host::GameFolders folders{kSavesFolder, "appdata", "."};
-    host.engine.resolvePath = [folders](const std::string& path) {
-        return plugin_host::resolveAsEngine(folders, path);
-    };
+    host.engine.resolveLocationsTo({kSavesFolder, "appdata", "."});
     std::string error;
     if (!host.start(plugin_host::defaultPluginPath(), error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -198,8 +198,8 @@ std::array<const void*, sizeof...(kIndex)> strayCallTable(std::index_sequence<kI
 
 }  // namespace
 
-FakeEngine::FakeEngine(int32_t interfaceVersion)
-    : resolvePath([](const std::string& path) { return resolveAsEngine(GameFolders{}, path); }) {
+FakeEngine::FakeEngine(int32_t interfaceVersion) {
+    resolveLocationsTo(GameFolders{});
     const auto strays = strayCallTable(std::make_index_sequence<kTableSlots>{});
     table_.assign(strays.begin(), strays.end());
     for (const Slot& slot : kSlots) {
@@ -218,6 +218,10 @@ FakeEngine::~FakeEngine() {
 std::vector<std::string>& FakeEngine::strayCallsOnNoEngine() {
     static std::vector<std::string> calls;
     return calls;
+}
+
+void FakeEngine::resolveLocationsTo(const GameFolders& folders) {
+    resolvePath = [folders](const std::string& path) { return resolveAsEngine(folders, path); };
 }
 
 void* FakeEngine::function(std::string_view name) const {

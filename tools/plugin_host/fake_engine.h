@@ -79,6 +79,8 @@ class FakeEngine {
     std::function<std::string(const std::string&)> resolvePath;
     std::vector<std::string> resolveRequests;
     std::vector<std::size_t> resolveBufferLengths;
+    // Makes resolvePath the engine's own resolution to `folders`.
+    void resolveLocationsTo(const GameFolders& folders);
 
     // Calls of a slot that performs nothing here, or that an engine of this version lacks,
     // as "slot N" and "slot N, past the table of version V"; a call that passes another object

@@ -17,10 +17,7 @@ std::string shownFolder(const std::string& folder) {
 }  // namespace
 
 void setUpEngine(plugin_host::FakeEngine& engine, const Options& options) {
-    const plugin_host::GameFolders folders = options.folders;
-    engine.resolvePath = [folders](const std::string& path) {
-        return plugin_host::resolveAsEngine(folders, path);
-    };
+    engine.resolveLocationsTo(options.folders);
 }
 
 std::string describeEngine(const Options& options) {
