@@ -930,6 +930,10 @@ void reset() {
     checkCopiesAndClear();
     state->deletedIds.clear();
     state->activeId = 0;
+    // What the engine recorded of this input: kept, it would grow without end, and libFuzzer,
+    // seeing more allocations than releases, would look for leaks after every input.
+    state->engine.resolveRequests.clear();
+    state->engine.resolveBufferLengths.clear();
 }
 
 // Parses the script header into the functions to call, and checks each is registered.
