@@ -1,9 +1,9 @@
 // libFuzzer target for the script API: each input is a sequence of calls of the functions the
 // script header declares, made through the addresses the plugin registers and the engine's
 // calling convention, with the arguments a game script can pass (ids, levels, sizes, options,
-// modes, null, empty and long strings, file names inside a private folder). After every call
-// the fuzzer checks what it can observe through the getters against its own model of the
-// loggers; a mismatch aborts with the calls that led to it.
+// modes, null, empty and long strings, file names inside a private folder, some through a
+// location token). After every call the fuzzer checks what it can observe through the getters
+// against its own model of the loggers; a mismatch aborts with the calls that led to it.
 //
 // The core and the host boundary are linked in, not loaded with dlopen: libFuzzer runs every
 // input in one process, and a library we load ourselves would have to carry its own sanitizer
@@ -930,6 +930,10 @@ void reset() {
     checkCopiesAndClear();
     state->deletedIds.clear();
     state->activeId = 0;
+    // What the engine recorded of this input: kept, it would grow without end, and libFuzzer,
+    // seeing more allocations than releases, would look for leaks after every input.
+    state->engine.resolveRequests.clear();
+    state->engine.resolveBufferLengths.clear();
 }
 
 // Parses the script header into the functions to call, and checks each is registered.
@@ -1013,7 +1017,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         {root + "/missing/d.log", false},
         {root + "/folder", false},
         {root + "/" + std::string(300, 'n') + ".log", false},
+        // Resolved by the engine: into a saves folder below the private one, its folders made
+        // as needed, and into the private folder itself, where a.log is the file above.
+        {"$SAVEGAMEDIR$/e.log", true},
+        {"$SAVEGAMEDIR$/deeper/f.log", true},
+        {"$APPDATADIR$/a.log", true},
     };
+    state->engine.resolveLocationsTo({root + "/saves", root, root});
 
     AGS_EditorStartup(&state->editor);
     AGS_EngineStartup(state->engine.agsInterface());

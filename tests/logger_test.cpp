@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -474,6 +475,18 @@ TEST_F(LoggerTest, OpenRefusals) {
     EXPECT_FALSE(unnamed.hasFile());
 }
 
+// With no engine to resolve it (the editor's process, an engine before AGS 3.6.1), a name with
+// a location token cannot be opened: the logger is left as with any such name.
+TEST_F(LoggerTest, ALocationTokenWithoutAnEngineOpensNothing) {
+    const char* const name = "$SAVEGAMEDIR$/game.log";
+    EXPECT_EQ(Logger().createLog(name, LOG_OVERWRITE), LOG_SYS_ERROR);
+    create(logger, logPath);
+    EXPECT_EQ(logger.reopenLog(name, LOG_APPEND), LOG_SYS_ERROR);
+    EXPECT_STREQ(logger.fileName().c_str(), name);
+    EXPECT_FALSE(logger.hasFile());
+    EXPECT_EQ(lines(logPath), (Lines{kStart, kStop}));
+}
+
 TEST_F(LoggerTest, ReopenToAnUnopenablePathLeavesTheLoggerWithoutFile) {
     create(logger, logPath);
     logger.addMessage(LOG_LEVEL_INFO, "one");
@@ -669,6 +682,8 @@ TEST_F(LoggerTest, TwoLoggersOnOneFileKeepEveryLineWhole) {
         {LOG_OVERWRITE, LOG_OVERWRITE}, {LOG_OVERWRITE, LOG_APPEND}, {LOG_APPEND, LOG_OVERWRITE}};
     for (const auto& m : modes) {
         SCOPED_TRACE(m.first * 10 + m.second);
+        // Each round on a file of its own: what an earlier round left is no one's now.
+        std::filesystem::remove(logPath);
         Logger a;
         Logger b;
         create(a, logPath, m.first);

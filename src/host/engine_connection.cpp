@@ -3,6 +3,7 @@
 #include "host/engine_services.h"
 #include "logger/engine_lines.h"
 #include "logger/log_constants.h"
+#include "logger/log_path.h"
 
 namespace quillet::host {
 
@@ -53,10 +54,12 @@ void connectEngine(IAGSEngine* engine) {
     } else {
         setEngineLineSink(nullptr);
     }
+    setLocationResolver(connection.resolveFilePath ? resolveFilePath : nullptr);
 }
 
 void disconnectEngine() {
     setEngineLineSink(nullptr);
+    setLocationResolver(nullptr);
     connection = Connection{};
 }
 

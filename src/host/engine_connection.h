@@ -1,6 +1,7 @@
 // The engine that started the module, and what the module takes from it beyond the basic
 // operations: its services, found once when it starts the module and forgotten when the module
-// goes, and the engine's log handed to the loggers as the place for their LOG_OPT_ENGINE lines.
+// goes. The loggers are handed the engine's log, as the place for their LOG_OPT_ENGINE lines,
+// and its path resolution, for names with a location token ("$SAVEGAMEDIR$/game.log").
 #pragma once
 
 #include <cstddef>

@@ -12,14 +12,71 @@ LogFile::~LogFile() {
     std::free(bytes_);
 }
 
+LogFile* LogFile::firstOpen_ = nullptr;
+
 bool LogFile::open(const char* path, int32_t mode) {
     close();
     // The buffer first: a file that LOG_OVERWRITE empties is then sure to be kept open.
     if (!bytes_ && !grow(kFirstCapacity)) return false;
-    const system_file::Handle file = system_file::openForAppending(path, mode == LOG_OVERWRITE);
+    const system_file::Handle file = system_file::openForAppending(path);
     if (file == system_file::kNoFile) return false;
+    system_file::Facts facts;
+    bool unfinishedLine = false;
+    if (!system_file::describe(file, facts) || !prepare(file, path, mode, facts, unfinishedLine)) {
+        system_file::close(file);
+        return false;
+    }
     handle_ = file;
+    identity_ = facts.identity;
+    pipe_ = facts.pipe;
+    link();
+    if (unfinishedLine) {
+        // Held like any line, so that a refusal keeps it for the next hand-over.
+        const std::size_t bytes = lineBytes("", 0);
+        stage("", 0, bytes);
+        publishStaged();
+    }
     return true;
+}
+
+bool LogFile::prepare(system_file::Handle file, const char* path, int32_t mode,
+                      const system_file::Facts& facts, bool& unfinishedLine) const {
+    // A pipe or a device holds nothing to keep or to drop.
+    if (!facts.regular || facts.size == 0) return true;
+    if (mode == LOG_OVERWRITE && !openElsewhere(facts.identity)) {
+        return system_file::empty(file, path, facts.identity);
+    }
+    // What cannot be read (a file only writable) is taken to end its line.
+    char last = '\n';
+    unfinishedLine =
+        system_file::readLastByte(path, facts.identity, facts.size, last) && last != '\n';
+    return true;
+}
+
+bool LogFile::openElsewhere(const system_file::Identity& identity) const {
+    for (const LogFile* file = firstOpen_; file; file = file->nextOpen_) {
+        if (file != this && file->isOpen() && file->identity_ == identity) return true;
+    }
+    return false;
+}
+
+void LogFile::link() {
+    nextOpen_ = firstOpen_;
+    if (firstOpen_) firstOpen_->previousOpen_ = this;
+    firstOpen_ = this;
+}
+
+void LogFile::unlink() {
+    if (previousOpen_) {
+        previousOpen_->nextOpen_ = nextOpen_;
+    } else if (firstOpen_ == this) {
+        firstOpen_ = nextOpen_;
+    } else {
+        return;  // not linked
+    }
+    if (nextOpen_) nextOpen_->previousOpen_ = previousOpen_;
+    previousOpen_ = nullptr;
+    nextOpen_ = nullptr;
 }
 
 bool LogFile::roomFor(std::size_t bytes) {
@@ -30,7 +87,7 @@ bool LogFile::roomFor(std::size_t bytes) {
 
 bool LogFile::handOver() {
     while (start_ < end_) {
-        const std::size_t taken = system_file::writeSome(handle_, bytes_ + start_, end_ - start_);
+        const std::size_t taken = writeSome(bytes_ + start_, end_ - start_);
         if (taken == 0) return false;
         start_ += taken;
     }
@@ -39,6 +96,7 @@ bool LogFile::handOver() {
 }
 
 bool LogFile::close() {
+    unlink();
     if (!isOpen()) return true;
     bool whole = handOver();
     const system_file::Handle file = handle_;
@@ -47,6 +105,11 @@ bool LogFile::close() {
     forgetHeld();
     if (!system_file::close(file)) whole = false;
     return whole;
+}
+
+std::size_t LogFile::writeSome(const char* bytes, std::size_t length) const {
+    return pipe_ ? system_file::writeSomeToPipe(handle_, bytes, length)
+                 : system_file::writeSome(handle_, bytes, length);
 }
 
 bool LogFile::writeHeldAfterCrash() const {

@@ -28,9 +28,12 @@ class LogFile {
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
-    // Closes the file open before (what it still refuses is given up), then opens `path`:
-    // LOG_OVERWRITE creates or empties the file, LOG_APPEND keeps its content. False when the
-    // system refuses the path or the buffer cannot be had.
+    // Closes the file open before (what it still refuses is given up), then opens `path`,
+    // creating it when it is missing. LOG_OVERWRITE empties the file, unless another LogFile
+    // has that same file open: then, as with LOG_APPEND, its content stays, so that no one's
+    // lines are erased. A kept content whose last line has no line end gets one first, so
+    // that what follows starts a line of its own. False when the system refuses the path or
+    // the buffer cannot be had.
     bool open(const char* path, int32_t mode);
     bool isOpen() const { return handle_ != system_file::kNoFile; }
 
@@ -71,8 +74,24 @@ class LogFile {
 
     bool grow(std::size_t bytes);
     void forgetHeld();
+    // Empties the newly opened `file` as `mode` asks, or tells whether its kept content ends
+    // inside a line; false when the system refuses to empty it.
+    bool prepare(system_file::Handle file, const char* path, int32_t mode,
+                 const system_file::Facts& facts, bool& unfinishedLine) const;
+    std::size_t writeSome(const char* bytes, std::size_t length) const;
+
+    // The LogFiles with a file open, so that an opening can tell whether the file is open
+    // elsewhere: linked while open, from the first one.
+    static LogFile* firstOpen_;
+    bool openElsewhere(const system_file::Identity& identity) const;
+    void link();
+    void unlink();
 
     system_file::Handle handle_ = system_file::kNoFile;
+    system_file::Identity identity_;
+    bool pipe_ = false;
+    LogFile* previousOpen_ = nullptr;
+    LogFile* nextOpen_ = nullptr;
     char* bytes_ = nullptr;
     std::size_t capacity_ = 0;
     // Bytes start_ to end_ wait for the system; staged_ is where the next line goes.

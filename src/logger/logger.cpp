@@ -6,6 +6,7 @@
 #include "logger/engine_lines.h"
 #include "logger/line_end.h"
 #include "logger/log_constants.h"
+#include "logger/log_path.h"
 #include "logger/stamp.h"
 
 namespace quillet {
@@ -46,8 +47,10 @@ int32_t Logger::openLog(const char* name, bool creating, int32_t mode) {
     if (isEmpty(name)) return LOG_SYS_ERROR;
     if (!fileName_.assign(name)) return LOG_SYS_ERROR;
     if (mode != LOG_OVERWRITE && mode != LOG_APPEND) return LOG_INVALID_MODE;
+    const LogPath path(fileName_.c_str());
+    if (!path.c_str()) return LOG_SYS_ERROR;
     ChangeScope change;
-    if (!file_.open(fileName_.c_str(), mode)) return LOG_SYS_ERROR;
+    if (!file_.open(path.c_str(), mode)) return LOG_SYS_ERROR;
     if (creating) status_ = 1;
     storeStartMarker();
     return LOG_OK;

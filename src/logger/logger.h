@@ -33,8 +33,9 @@ class Logger {
     void initDefaults();
     // initDefaults, then openLog as a creation: the logger is switched on.
     int32_t createLog(const char* name, int32_t mode);
-    // Opens `name` (which becomes the logger's name even when opening then fails) and stores
-    // the start marker. Only a creation switches the logger on.
+    // Opens `name` (which becomes the logger's name even when opening then fails, and stays
+    // exactly as given: a location token in it is resolved afresh at each opening, see
+    // log_path.h) and stores the start marker. Only a creation switches the logger on.
     int32_t openLog(const char* name, bool creating, int32_t mode);
     int32_t reopenLog(const char* name, int32_t mode);
     // Stores the stop marker, writes the buffer out and closes the file; the buffer is empty

@@ -1,4 +1,8 @@
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,15 +11,92 @@
 
 namespace quillet::system_file {
 
-Handle openForAppending(const char* path, bool empty) {
-    // Not inherited by programs the game starts; created readable and writable by all, as the
-    // process's umask allows, like any file the game makes.
-    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (empty ? O_TRUNC : 0);
+namespace {
+
+// Not inherited by programs the game starts; never the game's controlling terminal. Without
+// waiting: a FIFO no one reads is refused (ENXIO) rather than waited on, and a write that
+// finds no room in a pipe is refused (EAGAIN) rather than waits for its reader; a regular
+// file's opening and writing are the same either way.
+constexpr int kAlwaysFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+int openFile(const char* path, int flags) {
     int file = -1;
     do {
-        file = ::open(path, flags, 0666);
+        // Created readable and writable by all, as the process's umask allows, like any file
+        // the game makes.
+        file = ::open(path, flags | kAlwaysFlags, 0666);
     } while (file < 0 && errno == EINTR);
+    return file;
+}
+
+// On the x86 Linux systems the engines run on, the system's fstat is called directly: the C
+// library's own fstat is of a symbol version newer than the C library of the oldest of them.
+// The kernel fills the C library's struct as that is laid out for the call: stat on x86-64,
+// stat64 on 32-bit x86.
+#if defined(__linux__) && defined(__i386__)
+using KernelStatus = struct stat64;
+bool readStatus(int file, KernelStatus& status) {
+    return syscall(SYS_fstat64, file, &status) == 0;
+}
+#elif defined(__linux__) && defined(__x86_64__)
+using KernelStatus = struct stat;
+bool readStatus(int file, KernelStatus& status) {
+    return syscall(SYS_fstat, file, &status) == 0;
+}
+#else
+using KernelStatus = struct stat;
+bool readStatus(int file, KernelStatus& status) {
+    return ::fstat(file, &status) == 0;
+}
+#endif
+
+bool describeDescriptor(int file, Facts& facts) {
+    KernelStatus status;
+    if (!readStatus(file, status)) return false;
+    facts.identity = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+    facts.regular = S_ISREG(status.st_mode);
+    facts.pipe = S_ISFIFO(status.st_mode);
+    facts.size = facts.regular ? static_cast<uint64_t>(status.st_size) : 0;
+    return true;
+}
+
+}  // namespace
+
+Handle openForAppending(const char* path) {
+    const int file = openFile(path, O_WRONLY | O_CREAT | O_APPEND);
     return file < 0 ? kNoFile : file;
+}
+
+bool describe(Handle file, Facts& facts) {
+    return describeDescriptor(static_cast<int>(file), facts);
+}
+
+bool empty(Handle file, const char*, const Identity&) {
+    int result = -1;
+    do {
+        result = ::ftruncate(static_cast<int>(file), 0);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+bool readLastByte(const char* path, const Identity& identity, uint64_t size, char& byte) {
+    const int file = openFile(path, O_RDONLY);
+    if (file < 0) return false;
+    Facts facts;
+    bool read = describeDescriptor(file, facts) && facts.identity == identity;
+    if (read) {
+        ssize_t got = -1;
+        do {
+            got = ::pread(file, &byte, 1, static_cast<off_t>(size - 1));
+        } while (got < 0 && errno == EINTR);
+        read = got == 1;
+    }
+    ::close(file);
+    return read;
+}
+
+bool createFolder(const char* path) {
+    return ::mkdir(path, 0777) == 0;
 }
 
 std::size_t writeSome(Handle file, const char* bytes, std::size_t length) {
@@ -25,6 +106,28 @@ std::size_t writeSome(Handle file, const char* bytes, std::size_t length) {
         if (taken < 0 && errno == EINTR) continue;
         return 0;
     }
+}
+
+// A write to a pipe whose reader has gone raises SIGPIPE, whose default action ends the
+// process. It is held back on this thread for the write, and the one the write raised taken
+// away again, so the write is only refused (EPIPE); one that was waiting before stays for the
+// game. sigprocmask is the thread's own mask on Linux.
+std::size_t writeSomeToPipe(Handle file, const char* bytes, std::size_t length) {
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t previous;
+    if (sigprocmask(SIG_BLOCK, &pipeSignal, &previous) != 0) return 0;
+    sigset_t pending;
+    const bool waitingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    const std::size_t taken = writeSome(file, bytes, length);
+    if (taken == 0 && errno == EPIPE && !waitingBefore) {
+        const timespec noWait{0, 0};
+        while (sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {
+        }
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return taken;
 }
 
 bool close(Handle file) {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine_paths.h"
 #include "support/shell_command.h"
 
 namespace quillet::doc_examples {
@@ -145,7 +146,8 @@ void checkScript(const Example& example, const Runner& runner, const std::string
         }
     }
     for (const FileClaim& file : example.files) {
-        const fs::path path = folder / file.name;
+        // Where quillet-run's stand-in engine puts a name with a location token.
+        const fs::path path = folder / plugin_host::resolveAsEngine({}, file.name);
         if (!fs::exists(path)) {
             faults.push_back(fault(file.line, file.name + " was not made"));
             continue;
@@ -167,8 +169,10 @@ void checkTranscript(const Example& example, const Runner& runner, const std::st
                      std::vector<std::string>& faults) {
     Lines arguments;
     for (const std::string& argument : example.arguments) {
+        // An option, or its value ("--engine-version 26"), stands as written.
         const bool option = !argument.empty() && argument[0] == '-';
-        arguments.push_back(option ? argument : runner.sourceRoot + "/" + argument);
+        const std::string file = runner.sourceRoot + "/" + argument;
+        arguments.push_back(option || !fs::exists(file) ? argument : file);
     }
     const Outcome outcome = runQuilletRun(runner, arguments, freshFolder(runner, name));
     if (outcome.status != 0) {

@@ -9,7 +9,8 @@
 //       deleteLogger();                                     // -> LOG_OK
 //
 //   A file it leaves: a block that ends in "NAME reads:" or "NAME then reads:", then a block
-//   that is the whole file (time stamps may show any time).
+//   that is the whole file (time stamps may show any time). A NAME with a location token
+//   ("$SAVEGAMEDIR$/game.log") is looked for where quillet-run's stand-in engine puts it.
 //
 //       game.log then reads:
 //
@@ -18,7 +19,7 @@
 //
 //   A transcript: a block whose first line is "$ quillet-run ARGUMENTS" and whose other lines
 //   are what quillet-run prints, in order; a line "..." stands for any lines. Arguments that
-//   are not options name files from the project's root.
+//   name files of the project's root are taken from there; options and their values stand.
 //
 // A script line anywhere else (in a block with other text) is a fault of the text: it would
 // go unchecked.

@@ -4,7 +4,9 @@
 // examples and the bad scripts have their own drivers (run_example.sh, check_bad_scripts.sh).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "header_declarations.h"
 #include "plugin_host.h"
@@ -140,6 +142,48 @@ TEST(QuilletRunScript, RunsTheScriptAsItWasChecked) {
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(linesOf(outcome.out).size(), 4u) << outcome.out;
     EXPECT_GT(readFile(folder + "/self.calls").size(), script.size());
+}
+
+// The stand-in engine's folders and version come from the command line, and the run says
+// where the tokens lead before its first call.
+TEST(QuilletRunEngine, TheTokensLeadWhereTheOptionsSay) {
+    const std::string folder = testFolder("run");
+    const std::string shared = testFolder("shared");
+    writeFile(folder + "/case.calls",
+              "createLogger(\"$SAVEGAMEDIR$/a.log\", LOG_OVERWRITE);\n"
+              "createLogger(\"$APPDATADIR$/b.log\", LOG_OVERWRITE);\n");
+    const Outcome outcome = runTool(builtPlugin() + "--save-dir mine --data-dir " +
+                                        shellWord(shared) + " --engine-version 28 case.calls",
+                                    folder);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    const std::vector<std::string> printed = linesOf(asWritten(outcome.out));
+    ASSERT_EQ(printed.size(), 4u) << outcome.out;
+    EXPECT_EQ(printed[0],
+              "stand-in engine of interface 28: $SAVEGAMEDIR$ is mine, $APPDATADIR$ is " + shared +
+                  ", $INSTALLDIR$ is the working folder");
+    EXPECT_EQ(printed[1], "");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/mine/a.log"));
+    EXPECT_TRUE(std::filesystem::exists(shared + "/b.log"));
+
+    const struct {
+        const char* option;
+        const char* error;
+    } refusals[] = {
+        {"--engine-version x", "--engine-version needs an interface version, 0 to 1000"},
+        {"--engine-version 1001", "--engine-version needs an interface version, 0 to 1000"},
+        {"--engine-version", "--engine-version needs an interface version, 0 to 1000"},
+        {"--save-dir", "--save-dir needs a folder"},
+        {"--data-dir \"\"", "--data-dir needs a folder"},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.option);
+        const Outcome refused =
+            runTool(builtPlugin() + "case.calls " + refusal.option, testFolder("refused"));
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(linesOf(asWritten(refused.err)).at(0),
+                  std::string("quillet-run: ") + refusal.error);
+    }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs one example script with quillet-run --show-logs in a fresh folder, then compares what it
-# printed and the log files it left there with the golden copies in GOLDEN_DIR (output.txt and
-# logs/), time stamps masked. With QUILLET_UPDATE_GOLDEN=1 it writes the golden copies instead.
-# With QUILLET_CRLF=1 (a Windows quillet-run) lines ending in CR LF count as ending in LF.
+# printed and the log files it left there, in its folders too, with the golden copies in
+# GOLDEN_DIR (output.txt and logs/), time stamps masked. With QUILLET_UPDATE_GOLDEN=1 it writes
+# the golden copies instead. With QUILLET_CRLF=1 (a Windows quillet-run) lines ending in CR LF
+# count as ending in LF.
 #
 #   run_example.sh QUILLET_RUN SCRIPT GOLDEN_DIR WORK_DIR
 set -euo pipefail
@@ -31,8 +32,10 @@ if [ "$status" -ne 0 ] || [ -s "$work/stderr" ]; then
     exit 1
 fi
 mask "$work/stdout" >"$work/actual/output.txt"
-for file in "$work/run"/*; do
-    [ -e "$file" ] && mask "$file" >"$work/actual/logs/$(basename "$file")"
+# Every file the run left, in folders too (the stand-in engine's saves folder, say).
+(cd "$work/run" && find . -type f) | sort | while read -r file; do
+    mkdir -p "$(dirname "$work/actual/logs/$file")"
+    mask "$work/run/$file" >"$work/actual/logs/$file"
 done
 
 if [ "${QUILLET_UPDATE_GOLDEN:-}" = 1 ]; then

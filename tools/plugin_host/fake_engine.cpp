@@ -93,6 +93,7 @@ std::size_t QUILLET_HOSTCALL resolveFilePath(Object* self, const char* scriptPat
     if (!engine) return 0;
     const std::string asked = scriptPath ? scriptPath : "";
     engine->resolveRequests.push_back(asked);
+    engine->resolveBufferLengths.push_back(buffer ? bufferLength : 0);
     const std::string path = engine->resolvePath ? engine->resolvePath(asked) : asked;
     if (!buffer || bufferLength == 0) return path.size() + 1;
     const std::size_t copied = std::min(path.size(), bufferLength - 1);
@@ -154,7 +155,7 @@ const Slot kSlots[] = {
     {7, 4, 0, address(&noHandle<kGetScreen>)},
     {8, 5, 0, address(&requestEventHook)},
     {52, 49, 11, address(&printDebugConsole)},
-    {98, 92, 27, address(&resolveFilePath)},
+    {98, 92, kResolveFilePathSince, address(&resolveFilePath)},
     {101, 95, 29, address(&engineLog)},
 };
 
@@ -198,6 +199,7 @@ std::array<const void*, sizeof...(kIndex)> strayCallTable(std::index_sequence<kI
 }  // namespace
 
 FakeEngine::FakeEngine(int32_t interfaceVersion) {
+    resolveLocationsTo(GameFolders{});
     const auto strays = strayCallTable(std::make_index_sequence<kTableSlots>{});
     table_.assign(strays.begin(), strays.end());
     for (const Slot& slot : kSlots) {
@@ -216,6 +218,10 @@ FakeEngine::~FakeEngine() {
 std::vector<std::string>& FakeEngine::strayCallsOnNoEngine() {
     static std::vector<std::string> calls;
     return calls;
+}
+
+void FakeEngine::resolveLocationsTo(const GameFolders& folders) {
+    resolvePath = [folders](const std::string& path) { return resolveAsEngine(folders, path); };
 }
 
 void* FakeEngine::function(std::string_view name) const {

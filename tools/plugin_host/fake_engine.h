@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine_call.h"
+#include "engine_paths.h"
 #include "host/ags_interface.h"
 
 namespace quillet::plugin_host {
@@ -70,11 +71,16 @@ class FakeEngine {
     bool keepEngineLog = true;
     uint64_t engineLogLines = 0;
 
-    // What ResolveFilePath answers for a script path (as the engine does: the length needed
-    // for a null buffer or a length of 0, else what fits, cut and NUL-terminated); unset, the
-    // path as given. The paths it was asked for, in order.
+    // The path ResolveFilePath gives for a script path, which it answers as the engine does
+    // (the length needed for a null buffer or a length of 0, else what fits, cut and
+    // NUL-terminated): by default the engine's own resolution to the folders of GameFolders,
+    // inside the working folder. The paths it was asked for, in order, and the length of the
+    // buffer each time (0 for a null one).
     std::function<std::string(const std::string&)> resolvePath;
     std::vector<std::string> resolveRequests;
+    std::vector<std::size_t> resolveBufferLengths;
+    // Makes resolvePath the engine's own resolution to `folders`.
+    void resolveLocationsTo(const GameFolders& folders);
 
     // Calls of a slot that performs nothing here, or that an engine of this version lacks,
     // as "slot N" and "slot N, past the table of version V"; a call that passes another object

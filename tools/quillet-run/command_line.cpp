@@ -1,9 +1,12 @@
 #include "command_line.h"
 
+#include <cstdlib>
+
 namespace quillet::run {
 
 const char* const kUsage =
-    "usage: quillet-run [--plugin PATH] [--show-logs] SCRIPT   run SCRIPT's calls ('-': stdin)\n"
+    "usage: quillet-run [--plugin PATH] [ENGINE OPTIONS] [--show-logs] SCRIPT\n"
+    "                                                  run SCRIPT's calls ('-': stdin)\n"
     "       quillet-run [--plugin PATH] --header [FILE]        the plugin's script header\n"
     "       quillet-run [--plugin PATH] --about                the plugin's About text\n"
 #ifdef _WIN32
@@ -19,12 +22,34 @@ const char* const kUsage =
 #endif
     "  --show-logs    after the run, print every log file the script named (regular files\n"
     "                 only, up to 1 MiB each)\n"
+    "The stand-in engine is of interface 30, as AGS 3.6.2 and later are, and resolves the\n"
+    "location tokens at the start of a file name as the engine does:\n"
+    "  --save-dir DIR the folder of $SAVEGAMEDIR$, the player's saves (default: saves)\n"
+    "  --data-dir DIR the folder of $APPDATADIR$, shared by all players (default: appdata)\n"
+    "                 ($INSTALLDIR$ is the game's folder: the working folder)\n"
+    "  --engine-version N\n"
+    "                 an engine of interface N instead: 26 is AGS 3.6.0, whose engine resolves\n"
+    "                 no token, 28 is 3.6.1\n"
+    "Relative folders are the working folder's. A script that names a token, or a run given\n"
+    "one of these options, first prints a line saying where the tokens lead.\n"
     "The whole script is checked before any call. Each call is printed before the plugin runs\n"
     "it, and its result when it returns.\n"
     "Exit codes: 0 the script ran (whatever the plugin answered); 2 an error: a bad command\n"
     "line or script (nothing ran then), a plugin that does not load, a file that cannot be\n"
     "read or written; 4 the plugin crashed: the last line of output shows the call and what\n"
     "ended it, such as '-> crashed (SIGSEGV)'.\n";
+
+namespace {
+
+bool readVersion(const char* text, int32_t& version) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 0 || value > 1000) return false;
+    version = static_cast<int32_t>(value);
+    return true;
+}
+
+}  // namespace
 
 bool parseCommandLine(int argc, char** argv, Options& options, std::string& error) {
     bool haveScript = false;
@@ -36,6 +61,21 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& erro
                 return false;
             }
             options.pluginPath = argv[++i];
+        } else if (argument == "--save-dir" || argument == "--data-dir") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                error = argument + " needs a folder";
+                return false;
+            }
+            (argument == "--save-dir" ? options.folders.saves : options.folders.appData) =
+                argv[++i];
+            options.engineChosen = true;
+        } else if (argument == "--engine-version") {
+            if (i + 1 >= argc || !readVersion(argv[i + 1], options.engineVersion)) {
+                error = "--engine-version needs an interface version, 0 to 1000";
+                return false;
+            }
+            ++i;
+            options.engineChosen = true;
         } else if (argument == "--show-logs") {
             options.showLogs = true;
         } else if (argument == "--header") {
@@ -61,7 +101,8 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& erro
         error = "no script given";
         return false;
     }
-    if (options.mode != Options::Mode::Script && (haveScript || options.showLogs)) {
+    if (options.mode != Options::Mode::Script &&
+        (haveScript || options.showLogs || options.engineChosen)) {
         error = "--header and --about run no script";
         return false;
     }

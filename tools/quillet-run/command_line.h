@@ -1,8 +1,11 @@
 // quillet-run's command line.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+
+#include "engine_paths.h"
 
 namespace quillet::run {
 
@@ -13,6 +16,11 @@ struct Options {
     bool showLogs = false;
     std::string script;                     // "-" for standard input
     std::optional<std::string> headerFile;  // --header FILE; none: stdout
+    // The stand-in engine: its interface version and the folders its location tokens stand
+    // for; whether the command line set any of them.
+    int32_t engineVersion = 30;
+    plugin_host::GameFolders folders;
+    bool engineChosen = false;
 };
 
 extern const char* const kUsage;

@@ -75,12 +75,14 @@ std::string readShown(int file, uint64_t size) {
 
 }  // namespace
 
-void showLogFiles(const std::vector<std::string>& names, std::ostream& out) {
+void showLogFiles(const std::vector<std::string>& names,
+                  const std::function<std::string(const std::string&)>& pathOf, std::ostream& out) {
     for (const std::string& name : names) {
-        out << "\n== " << name << " ==";
+        const std::string path = pathOf(name);
+        out << "\n== " << name << (path == name ? "" : " (" + path + ")") << " ==";
         uint64_t size = 0;
         std::string note;
-        const int file = openRegular(name, size, note);
+        const int file = openRegular(path, size, note);
         if (file < 0) {
             out << " (" << note << ")\n";
             continue;

@@ -13,6 +13,7 @@
 #include "plugin_loading.h"
 #include "run_script.h"
 #include "script_source.h"
+#include "stand_in_engine.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
     if (options.mode == Options::Mode::Script && !source.open(options.script, error)) {
         return fail("cannot read " + scriptDisplayName(options) + ": " + error);
     }
-    plugin_host::PluginHost host;
+    plugin_host::PluginHost host(options.engineVersion);
+    setUpEngine(host.engine, options);
     std::string path;
     if (!startPlugin(host, options.pluginPath, path, error)) {
         return fail("cannot load the plugin: " + error);

@@ -10,6 +10,7 @@
 #include "script_checker.h"
 #include "script_parser.h"
 #include "script_runner.h"
+#include "stand_in_engine.h"
 
 namespace quillet::run {
 
@@ -52,8 +53,16 @@ int runScript(plugin_host::PluginHost& host, const Options& options, ScriptSourc
         return fail("the plugin's script header, " + error);
     }
 
+    bool namesLocation = false;
     try {
-        eachCall(source, header, host, [](const CheckedCall&, ScriptState&) {});
+        eachCall(source, header, host, [&namesLocation](const CheckedCall& call, ScriptState&) {
+            for (const CheckedArgument& argument : call.arguments) {
+                if (argument.kind == CheckedArgument::Kind::Text &&
+                    !plugin_host::locationTokenOf(argument.text).empty()) {
+                    namesLocation = true;
+                }
+            }
+        });
     } catch (const ScriptError& fault) {
         stopPlugin(host);
         // A read that failed ends the script early, which may look like a fault in it.
@@ -65,6 +74,7 @@ int runScript(plugin_host::PluginHost& host, const Options& options, ScriptSourc
         return readError(options, source.readError().empty() ? error : source.readError());
     }
 
+    if (namesLocation || options.engineChosen) std::cout << describeEngine(options) << "\n\n";
     ScriptRunner runner(host, std::cout);
     runner.reportAborts();
     try {
@@ -82,7 +92,11 @@ int runScript(plugin_host::PluginHost& host, const Options& options, ScriptSourc
     runner.reportEngineLog();
     runner.reportAborts();
     if (!source.readError().empty()) return readError(options, source.readError());
-    if (options.showLogs) showLogFiles(runner.logFiles(), std::cout);
+    if (options.showLogs) {
+        showLogFiles(
+            runner.logFiles(),
+            [&options](const std::string& name) { return logFilePath(options, name); }, std::cout);
+    }
     return kExitRan;
 }
 

@@ -1,0 +1,116 @@
+#include "logger/log_path.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "logger/system_file.h"
+
+namespace quillet {
+
+namespace {
+
+LocationResolver locationResolver = nullptr;
+
+constexpr const char* kLocationTokens[] = {"$SAVEGAMEDIR$", "$APPDATADIR$", "$INSTALLDIR$"};
+
+// Scripts are written on Windows as often as not, with either slash, and the engines take both.
+bool separatesInName(char c) {
+    return c == '/' || c == '\\';
+}
+
+// In a path of the system's: a backslash is part of a file name on POSIX.
+bool separatesInPath(char c) {
+#ifdef _WIN32
+    return c == '/' || c == '\\';
+#else
+    return c == '/';
+#endif
+}
+
+// How many folders on the way to its file the part of a name after its token names: one for
+// each name that a separator follows, and the location's own folder when a separator follows
+// the token itself.
+std::size_t foldersNamed(const char* afterToken) {
+    std::size_t folders = 0;
+    bool inName = false;
+    for (const char* c = afterToken; *c; ++c) {
+        if (!separatesInName(*c)) {
+            inName = true;
+        } else if (inName || c == afterToken) {
+            ++folders;
+            inName = false;
+        }
+    }
+    return folders;
+}
+
+// Makes the last `count` folders on the way to the file `path` names, shallowest first, where
+// they are missing. Whatever cannot be made shows when the file is opened.
+void makeFolders(char* path, std::size_t count) {
+    // Each folder's name ends where a run of separators starts: found from the deepest.
+    std::size_t end = std::strlen(path);
+    while (end > 0 && !separatesInPath(path[end - 1])) --end;  // the file's own name
+    std::size_t shallowest = 0;
+    std::size_t deepest = 0;
+    for (std::size_t found = 0; found < count; ++found) {
+        while (end > 0 && separatesInPath(path[end - 1])) --end;
+        if (end == 0) break;  // the root: no folder's name before it
+        if (found == 0) deepest = end;
+        shallowest = end;
+        while (end > 0 && !separatesInPath(path[end - 1])) --end;
+    }
+    if (shallowest == 0) return;
+    for (std::size_t at = shallowest; at <= deepest; ++at) {
+        if (!separatesInPath(path[at]) || separatesInPath(path[at - 1])) continue;
+        const char separator = path[at];
+        path[at] = '\0';
+        system_file::createFolder(path);
+        path[at] = separator;
+    }
+}
+
+}  // namespace
+
+void setLocationResolver(LocationResolver resolver) {
+    locationResolver = resolver;
+}
+
+std::size_t locationTokenLength(const char* name) {
+    for (const char* token : kLocationTokens) {
+        const std::size_t length = std::strlen(token);
+        if (std::strncmp(name, token, length) == 0) return length;
+    }
+    return 0;
+}
+
+LogPath::LogPath(const char* name) {
+    const std::size_t tokenLength = locationTokenLength(name);
+    if (tokenLength == 0) {
+        path_ = name;
+    } else if (resolve(name, tokenLength)) {
+        path_ = resolved_;
+    }
+}
+
+LogPath::~LogPath() {
+    std::free(resolved_);
+}
+
+bool LogPath::resolve(const char* name, std::size_t tokenLength) {
+    if (!locationResolver) return false;
+    const std::size_t needed = locationResolver(name, nullptr, 0);
+    if (needed < 2) return false;
+    // One byte more than asked for: a path that has grown since would fill it, and so shows
+    // as cut (its answer is then above `needed`).
+    const std::size_t room = needed + 1;
+    if (room < needed) return false;
+    resolved_ = static_cast<char*>(std::malloc(room));
+    if (!resolved_) return false;
+    const std::size_t answer = locationResolver(name, resolved_, room);
+    if (answer < 2 || answer > needed) return false;
+    resolved_[answer - 1] = '\0';
+    makeFolders(resolved_, foldersNamed(name + tokenLength));
+    return true;
+}
+
+}  // namespace quillet

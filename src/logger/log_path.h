@@ -1,0 +1,51 @@
+// The path a log file is opened by, from the name a script gives it.
+//
+// Most names are that path already, relative to the game's working folder or absolute. A name
+// that begins with a location token, spelt as AGS scripts spell them ("$SAVEGAMEDIR$",
+// "$APPDATADIR$", "$INSTALLDIR$"), names a place that only the engine knows: the player's
+// saves folder, the folder shared by the machine's players, the game's own folder, wherever
+// the player's configuration or the game has put them. The logger knows nothing of the
+// engine: the host sets a resolver here when an engine that can resolve such names starts the
+// module, and clears it when the module goes; with none set (an older engine, the editor), a
+// name with a token has no path.
+#pragma once
+
+#include <cstddef>
+
+namespace quillet {
+
+// As the engine's ResolveFilePath: with a null buffer (or a length of 0) the length the path
+// of `scriptPath` needs, its NUL included; otherwise it copies what fits of it, NUL-terminated,
+// and answers the length copied plus one. An answer below 2 is no path.
+using LocationResolver = std::size_t (*)(const char* scriptPath, char* buffer,
+                                         std::size_t bufferLength);
+
+// nullptr: none.
+void setLocationResolver(LocationResolver resolver);
+
+// The length of the location token `name` begins with, or 0 when it begins with none.
+std::size_t locationTokenLength(const char* name);
+
+class LogPath {
+  public:
+    // The path of `name` (not null). For a name with a location token that is the resolver's
+    // path, asked for at its whole length and never cut, with the folders on the way to it that
+    // the name gives below the location made where they are missing, and the location's own
+    // folder too when the name goes on from the token by a separator (on a game's first run
+    // nothing may have made it yet).
+    explicit LogPath(const char* name);
+    ~LogPath();
+    LogPath(const LogPath&) = delete;
+    LogPath& operator=(const LogPath&) = delete;
+
+    // Null when `name` has a token and no path: no resolver, no answer, or no memory.
+    const char* c_str() const { return path_; }
+
+  private:
+    bool resolve(const char* name, std::size_t tokenLength);
+
+    const char* path_ = nullptr;
+    char* resolved_ = nullptr;
+};
+
+}  // namespace quillet

@@ -1,0 +1,183 @@
+// Names that begin with a location token ("$SAVEGAMEDIR$/game.log"), through the loaded
+// plugin and a stand-in engine of each kind: one too old to resolve them (AGS 3.6.0), the
+// first that can, and today's. The engine's path is asked for at its whole length, the folders
+// the name gives below the location are made, and the logger's name stays the script's text.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine_paths.h"
+#include "logger/log_constants.h"
+#include "plugin_fixture.h"
+#include "support/log_lines.h"
+
+namespace quillet::host_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test_support::kStart;
+using test_support::kStop;
+using test_support::lines;
+using Lines = std::vector<std::string>;
+
+// A name the plugin returns, as bytes. Where it lies is the text tests' concern (under valgrind,
+// after many loads of the plugin in one process, even names may lie low).
+std::string textOf(const EngineResult& result) {
+    return result.asText() ? result.asText() : "(null)";
+}
+
+// Where the engine puts each location: absolute folders inside the test's own.
+plugin_host::GameFolders foldersIn(const test_support::TempDir& dir,
+                                   const std::string& saves = "saves") {
+    return {dir.path(saves), dir.path("shared"), dir.root()};
+}
+
+// The plugin started by an engine of the interface version the test is given.
+class LocationTokens : public PluginTest, public ::testing::WithParamInterface<int32_t> {
+  protected:
+    LocationTokens() : PluginTest(GetParam()) {}
+
+    bool engineResolves() const { return GetParam() >= 27; }
+};
+
+INSTANTIATE_TEST_SUITE_P(EngineVersions, LocationTokens, ::testing::Values(26, 27, 30));
+
+TEST_P(LocationTokens, ANameWithATokenOpensWhereTheEngineSaysAndStaysTheLoggersName) {
+    host.engine.resolveLocationsTo(foldersIn(dir));
+    const std::string name = "$SAVEGAMEDIR$/logs/run 1/game.log";
+    const std::string path = dir.path("saves/logs/run 1/game.log");
+    const std::string other = "$APPDATADIR$/scores.log";
+    if (!engineResolves()) {
+        // As any file that cannot be opened, on creation and on a change alike.
+        expectInt(call("createLogger", {slot(name.c_str()), slot(LOG_OVERWRITE)}), LOG_SYS_ERROR,
+                  "createLogger");
+        ASSERT_EQ(create("game.log"), 1);
+        expectInt(call("changeLoggerLogFile", {slot(name.c_str()), slot(LOG_APPEND)}),
+                  LOG_SYS_ERROR, "changeLoggerLogFile");
+        EXPECT_EQ(textOf(call("getActiveLoggerName")), name);
+        EXPECT_FALSE(fs::exists(dir.path("saves")));
+        EXPECT_EQ(lines(dir.path("game.log")), (Lines{kStart, kStop}));
+        return;
+    }
+
+    ASSERT_EQ(create(name.c_str()), 1);
+    // The engine was asked for the length first, then given room for all of it.
+    EXPECT_EQ(host.engine.resolveRequests, (Lines{name, name}));
+    ASSERT_EQ(host.engine.resolveBufferLengths.size(), 2u);
+    EXPECT_EQ(host.engine.resolveBufferLengths[0], 0u);
+    EXPECT_GT(host.engine.resolveBufferLengths[1], path.size());
+    EXPECT_EQ(textOf(call("getLoggerNameById", {slot(1)})), name);
+    expectInt(call("getLoggerIdByName", {slot(name.c_str())}), 1, "getLoggerIdByName");
+    expectInt(call("logByName", {slot(name.c_str()), slot(LOG_LEVEL_INFO), slot("saved")}), LOG_OK,
+              "logByName");
+
+    expectInt(call("changeLoggerLogFileByName",
+                   {slot(name.c_str()), slot(other.c_str()), slot(LOG_OVERWRITE)}),
+              LOG_OK, "changeLoggerLogFileByName");
+    EXPECT_EQ(textOf(call("getActiveLoggerName")), other);
+    expectInt(call("log", {slot(LOG_LEVEL_INFO), slot("shared")}), LOG_OK, "log");
+    expectInt(call("deleteLogger"), LOG_OK, "deleteLogger");
+    EXPECT_EQ(lines(path), (Lines{kStart, "saved", kStop}));
+    EXPECT_EQ(lines(dir.path("shared/scores.log")), (Lines{kStart, "shared", kStop}));
+}
+
+// Only the engine knows where its folders are now: a script may move the saves folder while
+// the game runs, and the next opening follows it.
+TEST_F(PluginTest, EachOpeningAsksTheEngineAfresh) {
+    const std::string name = "$SAVEGAMEDIR$/game.log";
+    host.engine.resolveLocationsTo(foldersIn(dir));
+    ASSERT_EQ(create(name.c_str()), 1);
+    host.engine.resolveLocationsTo(foldersIn(dir, "moved saves"));
+    expectInt(call("changeLoggerLogFile", {slot(name.c_str()), slot(LOG_APPEND)}), LOG_OK,
+              "changeLoggerLogFile");
+    expectInt(call("deleteLogger"), LOG_OK, "deleteLogger");
+    EXPECT_EQ(lines(dir.path("saves/game.log")), (Lines{kStart, kStop}));
+    EXPECT_EQ(lines(dir.path("moved saves/game.log")), (Lines{kStart, kStop}));
+}
+
+// Exactly the three tokens, spelt as scripts spell them and at the very start, are the
+// engine's to resolve, with either slash after them; any other name is opened as it stands,
+// and no folder is made for it.
+TEST_F(PluginTest, OnlyANameThatBeginsWithATokenGoesToTheEngine) {
+    const struct {
+        const char* name;
+        const char* path;  // where the file is made; none: opening fails
+        bool resolved;
+    } cases[] = {
+        {"$SAVEGAMEDIR$/a.log", "saves/a.log", true},
+        {"$APPDATADIR$\\b.log", "appdata/b.log", true},
+        {"$INSTALLDIR$/c.log", "c.log", true},
+        {"$savegamedir$/d.log", nullptr, false},
+        {"$SAVEGAMEDIR/e.log", nullptr, false},
+        {"logs/$SAVEGAMEDIR$/f.log", nullptr, false},
+        {" $SAVEGAMEDIR$/g.log", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.engine.resolveRequests.clear();
+        const EngineResult result = call("createLogger", {slot(c.name), slot(LOG_APPEND)});
+        EXPECT_EQ(!host.engine.resolveRequests.empty(), c.resolved);
+        if (!c.path) {
+            expectInt(result, LOG_SYS_ERROR, "createLogger");
+            continue;
+        }
+        EXPECT_GT(result.asInt(), 0);
+        expectInt(call("deleteLoggerByName", {slot(c.name)}), LOG_OK, "deleteLoggerByName");
+        EXPECT_EQ(lines(dir.path(c.path)), (Lines{kStart, kStop}));
+    }
+    // Plain names make no folder: the ones refused above left none behind.
+    EXPECT_FALSE(fs::exists(dir.path("$savegamedir$")));
+    EXPECT_FALSE(fs::exists(dir.path("$SAVEGAMEDIR")));
+    EXPECT_FALSE(fs::exists(dir.path("logs")));
+}
+
+// The engine's path is never cut: however long it is, it is asked for at its length first. An
+// engine that answers no path, or a longer one on the second asking than on the first, opens
+// nothing rather than a path cut short.
+TEST_F(PluginTest, TheEnginesPathIsTakenWholeOrNotAtAll) {
+    // Longer than any buffer of a fixed size would be (MAX_PATH, PATH_MAX...): 12 folders of
+    // 200 bytes below the saves folder.
+    std::string deep = "$SAVEGAMEDIR$";
+    for (char c = 'a'; c < 'a' + 12; ++c) deep += "/" + std::string(200, c);
+    deep += "/deep.log";
+    const std::string saves = dir.path("saves");
+    host.engine.resolvePath = [&saves](const std::string& path) {
+        return saves + path.substr(std::string("$SAVEGAMEDIR$").size());
+    };
+    ASSERT_EQ(create(deep.c_str()), 1);
+    EXPECT_EQ(textOf(call("getActiveLoggerName")), deep);
+    expectInt(call("deleteLogger"), LOG_OK, "deleteLogger");
+    const std::string path = saves + deep.substr(std::string("$SAVEGAMEDIR$").size());
+    ASSERT_GT(path.size(), 2400u);
+    EXPECT_EQ(lines(path), (Lines{kStart, kStop}));
+
+    int asked = 0;
+    const struct {
+        const char* what;
+        std::function<std::string(const std::string&)> answer;
+    } refusals[] = {
+        {"no path", [](const std::string&) { return std::string(); }},
+        {"a longer path the second time",
+         [&asked, &saves](const std::string&) {
+             return saves + (++asked % 2 ? "/x.log" : "/x.log and more");
+         }},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        host.engine.resolvePath = refusal.answer;
+        expectInt(call("createLogger", {slot("$SAVEGAMEDIR$/x.log"), slot(LOG_OVERWRITE)}),
+                  LOG_SYS_ERROR, "createLogger");
+    }
+    EXPECT_EQ(asked, 2);
+    // Nothing but the deep folder: no file of a path cut short.
+    const std::vector<fs::path> made(fs::directory_iterator(saves), fs::directory_iterator{});
+    EXPECT_EQ(made.size(), 1u);
+}
+
+}  // namespace
+}  // namespace quillet::host_test
