@@ -1,5 +1,6 @@
-// What the Windows memory manager says about a region of this process's memory: the one call
-// the formatter makes of it, declared here as no Windows header is included.
+// The calls of the Windows memory manager the plugin and its tests make (what it says about a
+// region of this process's memory, for the formatter; reserving and releasing regions, for the
+// text storage), declared here once as no Windows header is included.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,10 @@ struct MemoryRegion {
 };
 
 constexpr unsigned long kMemCommit = 0x1000;
+constexpr unsigned long kMemReserve = 0x2000;
+constexpr unsigned long kMemRelease = 0x8000;
+constexpr unsigned long kMemTopDown = 0x100000;
+constexpr unsigned long kPageReadWrite = 0x04;
 constexpr unsigned long kPageNoAccess = 0x01;
 // A guard page faults once on its first access (that is how stacks grow).
 constexpr unsigned long kPageGuard = 0x100;
@@ -33,6 +38,13 @@ constexpr bool isReadable(const MemoryRegion& region) {
 
 }  // namespace quillet::format
 
-extern "C" __declspec(dllimport) std::size_t
-    __stdcall VirtualQuery(const void* address, quillet::format::MemoryRegion* region,
-                           std::size_t regionBytes);
+extern "C" {
+__declspec(dllimport) std::size_t __stdcall VirtualQuery(const void* address,
+                                                         quillet::format::MemoryRegion* region,
+                                                         std::size_t regionBytes);
+__declspec(dllimport) void* __stdcall VirtualAlloc(void* address, std::size_t bytes,
+                                                   unsigned long allocation,
+                                                   unsigned long protection);
+__declspec(dllimport) int __stdcall VirtualFree(void* address, std::size_t bytes,
+                                                unsigned long freeing);
+}

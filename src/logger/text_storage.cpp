@@ -5,14 +5,7 @@
 #include <cstring>
 
 #if defined(_WIN32)
-// The two calls of the Windows memory manager this file needs.
-extern "C" {
-__declspec(dllimport) void* __stdcall VirtualAlloc(void* address, std::size_t bytes,
-                                                   unsigned long allocation,
-                                                   unsigned long protection);
-__declspec(dllimport) int __stdcall VirtualFree(void* address, std::size_t bytes,
-                                                unsigned long freeing);
-}
+#include "format/windows_memory.h"
 #else
 #include <sys/mman.h>
 #include <unistd.h>
@@ -36,11 +29,11 @@ namespace {
 constexpr bool kPointersAreWide = sizeof(void*) == 8;
 
 #if defined(_WIN32)
-constexpr unsigned long kMemCommit = 0x1000;
-constexpr unsigned long kMemReserve = 0x2000;
-constexpr unsigned long kMemRelease = 0x8000;
-constexpr unsigned long kMemTopDown = 0x100000;
-constexpr unsigned long kPageReadWrite = 0x04;
+using format::kMemCommit;
+using format::kMemRelease;
+using format::kMemReserve;
+using format::kMemTopDown;
+using format::kPageReadWrite;
 constexpr std::size_t kWindowsPageBytes = 4096;  // on every processor Windows runs on here
 #endif
 

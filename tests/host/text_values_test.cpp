@@ -15,13 +15,8 @@
 #ifdef _WIN32
 #include "format/windows_memory.h"
 
-// The other calls of the Windows memory manager these tests make.
+// The one other call of the Windows memory manager these tests make.
 extern "C" {
-__declspec(dllimport) void* __stdcall VirtualAlloc(void* address, std::size_t bytes,
-                                                   unsigned long allocation,
-                                                   unsigned long protection);
-__declspec(dllimport) int __stdcall VirtualFree(void* address, std::size_t bytes,
-                                                unsigned long freeing);
 __declspec(dllimport) int __stdcall VirtualProtect(void* address, std::size_t bytes,
                                                    unsigned long protection,
                                                    unsigned long* previous);
@@ -42,9 +37,9 @@ constexpr int32_t kOk = 0;
 #ifdef _WIN32
 using format::kMemCommit;
 using format::kPageNoAccess;
-constexpr unsigned long kMemReserve = 0x2000;
-constexpr unsigned long kMemRelease = 0x8000;
-constexpr unsigned long kPageReadWrite = 0x04;
+using format::kMemRelease;
+using format::kMemReserve;
+using format::kPageReadWrite;
 #endif
 
 // Three pages side by side, two readable and the last not (PROT_NONE, PAGE_NOACCESS).
