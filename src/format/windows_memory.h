@@ -39,9 +39,9 @@ constexpr bool isReadable(const MemoryRegion& region) {
 }  // namespace quillet::format
 
 extern "C" {
-__declspec(dllimport) std::size_t __stdcall VirtualQuery(const void* address,
-                                                         quillet::format::MemoryRegion* region,
-                                                         std::size_t regionBytes);
+__declspec(dllimport) std::size_t
+    __stdcall VirtualQuery(const void* address, quillet::format::MemoryRegion* region,
+                           std::size_t regionBytes);
 __declspec(dllimport) void* __stdcall VirtualAlloc(void* address, std::size_t bytes,
                                                    unsigned long allocation,
                                                    unsigned long protection);

@@ -36,9 +36,9 @@ constexpr int32_t kOk = 0;
 
 #ifdef _WIN32
 using format::kMemCommit;
-using format::kPageNoAccess;
 using format::kMemRelease;
 using format::kMemReserve;
+using format::kPageNoAccess;
 using format::kPageReadWrite;
 #endif
 
