@@ -25,6 +25,17 @@ bool isOctalDigit(char c) {
     return c >= '0' && c <= '7';
 }
 
+// The one-character tokens.
+struct Punctuation {
+    char character;
+    TokenKind kind;
+};
+constexpr Punctuation kPunctuation[] = {
+    {'(', TokenKind::LeftParen}, {')', TokenKind::RightParen}, {',', TokenKind::Comma},
+    {';', TokenKind::Semicolon}, {'|', TokenKind::Pipe},       {'=', TokenKind::Equals},
+    {'-', TokenKind::Minus},
+};
+
 int hexValue(char c) {
     if (isDigit(c)) return c - '0';
     return std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
@@ -109,37 +120,15 @@ Token ScriptLexer::nextToken() {
     }
     if (isDigit(c) || (c == '.' && isDigit(peek(1)))) return number(position);
     if (c == '"') return string(position);
-    TokenKind kind;
-    switch (c) {
-        case '(':
-            kind = TokenKind::LeftParen;
-            break;
-        case ')':
-            kind = TokenKind::RightParen;
-            break;
-        case ',':
-            kind = TokenKind::Comma;
-            break;
-        case ';':
-            kind = TokenKind::Semicolon;
-            break;
-        case '|':
-            kind = TokenKind::Pipe;
-            break;
-        case '=':
-            kind = TokenKind::Equals;
-            break;
-        case '-':
-            kind = TokenKind::Minus;
-            break;
-        default: {
-            const bool printable = std::isprint(static_cast<unsigned char>(c)) != 0;
-            throw ScriptError(position, printable ? std::string("unexpected '") + c + "'"
-                                                  : "unexpected byte " + byteText(c));
+    for (const Punctuation& mark : kPunctuation) {
+        if (mark.character == c) {
+            advance();
+            return make(mark.kind, position);
         }
     }
-    advance();
-    return make(kind, position);
+    const bool printable = std::isprint(static_cast<unsigned char>(c)) != 0;
+    throw ScriptError(position, printable ? std::string("unexpected '") + c + "'"
+                                          : "unexpected byte " + byteText(c));
 }
 
 Token ScriptLexer::number(Position position) {
