@@ -1,4 +1,6 @@
 // The list as a crash handler walks it: without locks, at any moment of a change.
+#include "registry/logger_list.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "logger/logger.h"
-#include "registry/logger_list.h"
 
 namespace quillet {
 namespace {
