@@ -12,6 +12,6 @@ namespace quillet {
 
 template <class State>
 inline constexpr bool kNoCodeAtLoadOrUnload =
-    std::is_trivially_default_constructible_v<State> && std::is_trivially_destructible_v<State>;
+    std::is_trivially_default_constructible_v<State>&& std::is_trivially_destructible_v<State>;
 
 }  // namespace quillet
