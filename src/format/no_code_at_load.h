@@ -12,6 +12,7 @@ namespace quillet {
 
 template <class State>
 inline constexpr bool kNoCodeAtLoadOrUnload =
-    std::is_trivially_default_constructible_v<State>&& std::is_trivially_destructible_v<State>;
+    std::conjunction_v<std::is_trivially_default_constructible<State>,
+                       std::is_trivially_destructible<State>>;
 
 }  // namespace quillet
