@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "format/no_code_at_load.h"
 #include "format/page_probe.h"
 
 namespace quillet::format {
@@ -23,11 +24,12 @@ constexpr std::uintptr_t kUnreadablePage = UINTPTR_MAX & ~(kPageBytes - 1);
 using Question = PageAnswer (*)(std::uintptr_t);
 
 // Which question answers here, found once: the first that tells a page of our own image from
-// the kernel's. Zero-initialised, so loading the library runs no constructor.
+// the kernel's.
 struct Choice {
     bool made;
     Question question;
 };
+static_assert(kNoCodeAtLoadOrUnload<Choice>);
 Choice choice{};
 
 bool answersRightly(Question question) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "format/no_code_at_load.h"
 #include "format/page_probe.h"
 
 namespace quillet::format {
@@ -40,8 +41,9 @@ struct KnownPages {
     KnownPage pages[2 * kKnownPageSets];
     std::uint32_t lookups;
 };
-// Zero-initialised, so loading the library runs no constructor. Here rather than hidden in
-// readable_text.cpp so that a text on a known page costs no call beyond strnlen.
+static_assert(kNoCodeAtLoadOrUnload<KnownPages>);
+// Here rather than hidden in readable_text.cpp so that a text on a known page costs no call
+// beyond strnlen.
 extern KnownPages knownPages;
 
 // The set of two entries `page` belongs to.

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "format/no_code_at_load.h"
 #include "host/crash_handlers.h"
 #include "logger/change_scope.h"
 #include "registry/crash_write_out.h"
@@ -29,7 +30,6 @@ constexpr CaughtSignal kCaught[] = {
 };
 constexpr std::size_t kCaughtCount = sizeof kCaught / sizeof kCaught[0];
 
-// Zero-initialised: loading the library runs no code.
 struct Installed {
     bool handlers;
     struct sigaction previous[kCaughtCount];
@@ -40,6 +40,7 @@ struct Installed {
     uintptr_t stackThread;
     stack_t previousStack;
 };
+static_assert(kNoCodeAtLoadOrUnload<Installed>);
 Installed installed;
 
 // Enough for the write-out, a handler handed on to, and the largest signal frames.

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "format/no_code_at_load.h"
+
 #if defined(_WIN32)
 #include "format/windows_memory.h"
 #else
@@ -54,7 +56,6 @@ int classFor(std::size_t bytes) {
     return index;
 }
 
-// Zero-initialised before any code runs, so loading the library runs no constructor.
 struct Pool {
     char* freeLists[kClassCount];  // each free block starts with the next one's address
     char* carve;                   // the unused rest of the newest region
@@ -62,6 +63,7 @@ struct Pool {
     std::size_t pageBytes;
     std::uintptr_t nextHint;  // see mapStorage
 };
+static_assert(kNoCodeAtLoadOrUnload<Pool>);
 Pool pool{};
 
 std::size_t pageBytes() {
