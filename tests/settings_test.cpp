@@ -15,10 +15,10 @@
 
 #include "logger/log_constants.h"
 #include "logger/logger.h"
+#include "registry/families.h"
 #include "registry/family_forms.h"
 #include "registry/logger_registry.h"
 #include "registry/script_api.h"
-#include "registry/settings_families.h"
 #include "support/form_calls.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
@@ -286,15 +286,15 @@ using O = OwnTests;
 using std::tuple;
 // Status and options accept every value.
 template <>
-OwnArguments<settings::SetStatus> ownArguments(const char*) {
+OwnArguments<families::SetStatus> ownArguments(const char*) {
     return {O::None, {tuple<int32_t>{0}}};
 }
 template <>
-OwnArguments<settings::SetBufferSize> ownArguments(const char*) {
+OwnArguments<families::SetBufferSize> ownArguments(const char*) {
     return {O::AfterActiveCheck, {{9}, {0}, {21}, {-1}}};
 }
 template <>
-OwnArguments<settings::ChangeLogFile> ownArguments(const char* moved) {
+OwnArguments<families::ChangeLogFile> ownArguments(const char* moved) {
     return {O::AfterActiveCheck,
             {{moved, LOG_OVERWRITE},
              {"", LOG_OVERWRITE},
@@ -303,15 +303,15 @@ OwnArguments<settings::ChangeLogFile> ownArguments(const char* moved) {
              {moved, -1}}};
 }
 template <>
-OwnArguments<settings::SetOptions> ownArguments(const char*) {
+OwnArguments<families::SetOptions> ownArguments(const char*) {
     return {O::None, {tuple<int32_t>{7}}};
 }
 template <>
-OwnArguments<settings::SetPrefix> ownArguments(const char*) {
+OwnArguments<families::SetPrefix> ownArguments(const char*) {
     return {O::BeforeActiveCheck, {{"new"}, {""}, {nullptr}}};
 }
 template <>
-OwnArguments<settings::SetBaseLevel> ownArguments(const char*) {
+OwnArguments<families::SetBaseLevel> ownArguments(const char*) {
     return {O::BeforeActiveCheck, {{LOG_LEVEL_FATAL}, {-1}, {6}, {9}}};
 }
 
@@ -378,7 +378,7 @@ class SettingsRefusals : public Settings {
 
     // Every form of every family in the code's list.
     std::vector<ScriptFunction> functions() const {
-        return formsOf(settings::Families{}, moved.c_str());
+        return formsOf(families::Families{}, moved.c_str());
     }
 
     const std::string moved = folder.path("moved.log");
@@ -471,7 +471,7 @@ TEST_F(Settings, StatusIsOneByte) {
     for (Form form : kFourForms) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(formName(form)) + " " + std::to_string(c.set));
-            ASSERT_EQ(callForm<settings::SetStatus>(form, id, path.c_str(), c.set), LOG_OK);
+            ASSERT_EQ(callForm<families::SetStatus>(form, id, path.c_str(), c.set), LOG_OK);
             EXPECT_EQ(getLoggerStatus(), c.stored);
             EXPECT_EQ(getLoggerStatusById(id), c.stored);
             EXPECT_EQ(getLoggerStatusByName(path.c_str()), c.stored);
@@ -495,7 +495,7 @@ TEST_F(Settings, ResizingWritesTheBufferedLinesFirst) {
         note(id, "two");
         ASSERT_EQ(getLoggerBufferLinesUsedById(id), 3);
 
-        EXPECT_EQ(callForm<settings::SetBufferSize>(form, id, path.c_str(), 10), LOG_OK);
+        EXPECT_EQ(callForm<families::SetBufferSize>(form, id, path.c_str(), 10), LOG_OK);
         EXPECT_EQ(getLoggerBufferSizeById(id), 10);
         EXPECT_EQ(getLoggerBufferLinesUsedById(id), 0);
         EXPECT_EQ(lines(path), (std::vector<std::string>{kStart, "one", "two"}));
@@ -512,7 +512,7 @@ TEST_F(Settings, ClearingDropsTheBufferedLines) {
         note(id, "two");
         ASSERT_EQ(getLoggerBufferLinesUsedById(id), 3);
 
-        EXPECT_EQ(callForm<settings::ClearBuffer>(form, id, path.c_str()), LOG_OK);
+        EXPECT_EQ(callForm<families::ClearBuffer>(form, id, path.c_str()), LOG_OK);
         EXPECT_EQ(getLoggerBufferLinesUsedById(id), 0);
         EXPECT_EQ(getLoggerBufferSizeById(id), LOG_DEFAULT_BUFFER_LINES);
         ASSERT_EQ(deleteLoggerById(id), LOG_OK);
@@ -526,9 +526,9 @@ TEST_F(Settings, BufferSizesOneAndTwentyWork) {
     setLoggerOptions(LOG_OPT_FLUSH);
     for (Form form : kFourForms) {
         SCOPED_TRACE(formName(form));
-        EXPECT_EQ(callForm<settings::SetBufferSize>(form, id, path.c_str(), 20), LOG_OK);
+        EXPECT_EQ(callForm<families::SetBufferSize>(form, id, path.c_str(), 20), LOG_OK);
         EXPECT_EQ(getLoggerBufferSize(), 20);
-        EXPECT_EQ(callForm<settings::SetBufferSize>(form, id, path.c_str(), 1), LOG_OK);
+        EXPECT_EQ(callForm<families::SetBufferSize>(form, id, path.c_str(), 1), LOG_OK);
         EXPECT_EQ(getLoggerBufferSize(), 1);
     }
     // One line: every message is written at once.
@@ -556,7 +556,7 @@ TEST_F(Settings, ForcedWriteWithoutAFileKeepsTheLines) {
         note(id, "kept two");
         ASSERT_EQ(getLoggerBufferLinesUsedById(id), 2);
         const std::string name = getLoggerNameById(id);
-        EXPECT_EQ(callForm<settings::ForceBufferWrite>(form, id, name.c_str()), LOG_SYS_ERROR);
+        EXPECT_EQ(callForm<families::ForceBufferWrite>(form, id, name.c_str()), LOG_SYS_ERROR);
         EXPECT_EQ(getLoggerBufferLinesUsedById(id), 2);
     }
 }
@@ -581,7 +581,7 @@ TEST_F(Settings, ResizingKeepsEverythingWhenTheLinesCannotBeWritten) {
         note(id, "two");
         const std::string name = getLoggerNameById(id);
 
-        EXPECT_EQ(callForm<settings::SetBufferSize>(form, id, name.c_str(), 10), LOG_SYS_ERROR);
+        EXPECT_EQ(callForm<families::SetBufferSize>(form, id, name.c_str(), 10), LOG_SYS_ERROR);
         EXPECT_EQ(getLoggerBufferSizeById(id), LOG_DEFAULT_BUFFER_LINES);
         EXPECT_EQ(getLoggerBufferLinesUsedById(id), 2);
 
@@ -600,14 +600,14 @@ TEST_F(Settings, ResizingAnEmptyBufferWorksWithOrWithoutAFile) {
         setActiveLoggerById(fileless);
         ASSERT_EQ(getLoggerBufferLinesUsedById(fileless), 0);
         const std::string name = getLoggerNameById(fileless);
-        EXPECT_EQ(callForm<settings::SetBufferSize>(form, fileless, name.c_str(), 7), LOG_OK);
+        EXPECT_EQ(callForm<families::SetBufferSize>(form, fileless, name.c_str(), 7), LOG_OK);
         EXPECT_EQ(getLoggerBufferSizeById(fileless), 7);
         deleteEveryLogger();
 
         const std::string path = pathFor("empty", form);
         const int32_t id = create(path);
         clearLoggerBufferById(id);
-        EXPECT_EQ(callForm<settings::SetBufferSize>(form, id, path.c_str(), 7), LOG_OK);
+        EXPECT_EQ(callForm<families::SetBufferSize>(form, id, path.c_str(), 7), LOG_OK);
         EXPECT_EQ(getLoggerBufferSizeById(id), 7);
         deleteEveryLogger();
     }
@@ -699,7 +699,7 @@ TEST_F(Settings, BaseLevelZeroRecordsDebugAgain) {
         ASSERT_EQ(setLoggerBaseLevel(LOG_LEVEL_ERROR), LOG_OK);
         ASSERT_EQ(logToId(id, LOG_LEVEL_DEBUG, "hidden"), LOG_LEVEL_IGNORED);
 
-        EXPECT_EQ(callForm<settings::SetBaseLevel>(form, id, path.c_str(), LOG_LEVEL_DEBUG),
+        EXPECT_EQ(callForm<families::SetBaseLevel>(form, id, path.c_str(), LOG_LEVEL_DEBUG),
                   LOG_OK);
         EXPECT_EQ(getLoggerBaseLevel(), LOG_LEVEL_DEBUG);
         EXPECT_EQ(getLoggerBaseLevelById(id), LOG_LEVEL_DEBUG);
@@ -734,7 +734,7 @@ TEST_F(Settings, UnopenableFileClosesTheOldOneAndStillRenames) {
         const int32_t id = createActiveWith(old, "before");
 
         EXPECT_EQ(
-            callForm<settings::ChangeLogFile>(form, id, old.c_str(), target.c_str(), LOG_OVERWRITE),
+            callForm<families::ChangeLogFile>(form, id, old.c_str(), target.c_str(), LOG_OVERWRITE),
             LOG_SYS_ERROR);
         EXPECT_EQ(lines(old), (std::vector<std::string>{kStart, "before", kStop}));
         EXPECT_STREQ(getActiveLoggerName(), target.c_str());
@@ -749,7 +749,7 @@ TEST_F(Settings, AppendingToTheSameFileKeepsItsContent) {
         const int32_t id = createActiveWith(path, "old line");
 
         EXPECT_EQ(
-            callForm<settings::ChangeLogFile>(form, id, path.c_str(), path.c_str(), LOG_APPEND),
+            callForm<families::ChangeLogFile>(form, id, path.c_str(), path.c_str(), LOG_APPEND),
             LOG_OK);
         note(id, "new line");
         ASSERT_EQ(deleteLoggerById(id), LOG_OK);
@@ -765,7 +765,7 @@ TEST_F(Settings, OverwritingEmptiesTheFile) {
         const int32_t id = createActiveWith(path, "old line");
 
         EXPECT_EQ(
-            callForm<settings::ChangeLogFile>(form, id, path.c_str(), path.c_str(), LOG_OVERWRITE),
+            callForm<families::ChangeLogFile>(form, id, path.c_str(), path.c_str(), LOG_OVERWRITE),
             LOG_OK);
         note(id, "new line");
         ASSERT_EQ(deleteLoggerById(id), LOG_OK);
@@ -782,7 +782,7 @@ TEST_F(Settings, BadModeLeavesTheOldFileOpen) {
 
         for (int32_t mode : {2, -1, 3}) {
             EXPECT_EQ(
-                callForm<settings::ChangeLogFile>(form, id, path.c_str(), other.c_str(), mode),
+                callForm<families::ChangeLogFile>(form, id, path.c_str(), other.c_str(), mode),
                 LOG_PARAM_ERROR)
                 << mode;
         }
@@ -823,14 +823,14 @@ TEST_F(Settings, LoggerWithoutAFileOpensTheNextOne) {
             // Failing again changes nothing but the name.
             std::string name = getActiveLoggerName();
             const std::string again = unopenable(folder, tag + "-again.log");
-            EXPECT_EQ(callForm<settings::ChangeLogFile>(form, id, name.c_str(), again.c_str(),
+            EXPECT_EQ(callForm<families::ChangeLogFile>(form, id, name.c_str(), again.c_str(),
                                                         LOG_OVERWRITE),
                       LOG_SYS_ERROR);
             EXPECT_EQ(getLoggerBufferLinesUsed(), buffered);
 
             name = getActiveLoggerName();
             const std::string path = folder.path(tag + ".log");
-            EXPECT_EQ(callForm<settings::ChangeLogFile>(form, id, name.c_str(), path.c_str(),
+            EXPECT_EQ(callForm<families::ChangeLogFile>(form, id, name.c_str(), path.c_str(),
                                                         LOG_OVERWRITE),
                       LOG_OK);
             if (buffered + 1 >= LOG_DEFAULT_BUFFER_LINES) {

@@ -1,6 +1,7 @@
-// The families of settings and buffer functions: what each does to one logger, what its own
-// arguments must satisfy, and which forms it has. Their forms are the script functions
-// (script_api.h); the tests walk the same list.
+// The families of script functions that act on one logger at a time, in the forms of
+// family_forms.h: its settings, its line buffer (clearing it, writing it out) and its log
+// file. Each says what it does to the logger found, what its own arguments must satisfy, and
+// which forms it has.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include "registry/family_forms.h"
 #include "registry/logger_lookup.h"
 
-namespace quillet::settings {
+namespace quillet::families {
 
 constexpr bool isLevel(int32_t level) {
     return level >= LOG_LEVEL_DEBUG && level <= kMarkerLevel;
@@ -97,4 +98,4 @@ using Families = FamilyList<SetStatus, GetStatus, SetBufferSize, GetBufferLinesU
                             ForceBufferWrite, ClearBuffer, GetBufferSize, ChangeLogFile, SetOptions,
                             SetPrefix, GetPrefix, SetBaseLevel, GetBaseLevel>;
 
-}  // namespace quillet::settings
+}  // namespace quillet::families
