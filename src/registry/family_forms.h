@@ -72,8 +72,8 @@ struct FamilyForms<Family, Result (*)(Logger&, Args...)> {
     // Every logger, in registry order.
     static int32_t all(Args... args) {
         static_assert(Family::kHasAllForm, "this family has no All form");
-        const int32_t checked = lookUpAll(Family::valid(args...));
-        if (checked != LOG_OK) return checked;
+        const int32_t refusal = refusalForAll(Family::valid(args...));
+        if (refusal != LOG_OK) return refusal;
         int32_t result = LOG_OK;
         for (Logger* logger : loggerRegistry().loggers()) {
             const int32_t outcome = Family::apply(*logger, args...);
