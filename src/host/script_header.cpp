@@ -81,6 +81,7 @@ void composeHeader() {
         }
     }
     for (const ScriptFunction& function : kScriptFunctions) {
+        if (function.tooltip) writer.line("/// %s\r\n", function.tooltip);
         writer.line("import %s %s(%s);\r\n", function.result, function.name, function.parameters);
     }
 }

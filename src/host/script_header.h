@@ -1,5 +1,5 @@
 // The script header the editor offers to game scripts: the constants, then a declaration for
-// each script function, every line ending in CR LF.
+// each script function of the table (script_functions.h), every line ending in CR LF.
 #pragma once
 
 namespace quillet::host {

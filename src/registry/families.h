@@ -93,9 +93,4 @@ struct GetBaseLevel : OneLoggerFamily {
     static int32_t apply(Logger& logger);
 };
 
-// In the order of the script header.
-using Families = FamilyList<SetStatus, GetStatus, SetBufferSize, GetBufferLinesUsed,
-                            ForceBufferWrite, ClearBuffer, GetBufferSize, ChangeLogFile, SetOptions,
-                            SetPrefix, GetPrefix, SetBaseLevel, GetBaseLevel>;
-
 }  // namespace quillet::families
