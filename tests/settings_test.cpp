@@ -701,33 +701,29 @@ TEST_F(Settings, UnopenableFileClosesTheOldOneAndStillRenames) {
     }
 }
 
-TEST_F(Settings, AppendingToTheSameFileKeepsItsContent) {
-    for (Form form : kOneLoggerForms) {
-        SCOPED_TRACE(formName(form));
-        const std::string path = pathFor("same", form);
-        const int32_t id = createActiveWith(path, "old line");
+// Changing to the file already open: appending keeps what it holds, overwriting empties it.
+TEST_F(Settings, ChangingToTheSameFileAppendsOrOverwrites) {
+    struct Case {
+        const char* tag;
+        int32_t mode;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"append", LOG_APPEND, {kStart, "old line", kStop, kStart, "new line", kStop}},
+        {"overwrite", LOG_OVERWRITE, {kStart, "new line", kStop}},
+    };
+    for (const Case& c : cases) {
+        for (Form form : kOneLoggerForms) {
+            SCOPED_TRACE(std::string(c.tag) + " " + formName(form));
+            const std::string path = pathFor(c.tag, form);
+            const int32_t id = createActiveWith(path, "old line");
 
-        EXPECT_EQ(callForm("changeLoggerLogFile", form, id, path.c_str(), path.c_str(), LOG_APPEND),
-                  LOG_OK);
-        note(id, "new line");
-        ASSERT_EQ(deleteLoggerById(id), LOG_OK);
-        EXPECT_EQ(lines(path),
-                  (std::vector<std::string>{kStart, "old line", kStop, kStart, "new line", kStop}));
-    }
-}
-
-TEST_F(Settings, OverwritingEmptiesTheFile) {
-    for (Form form : kOneLoggerForms) {
-        SCOPED_TRACE(formName(form));
-        const std::string path = pathFor("over", form);
-        const int32_t id = createActiveWith(path, "old line");
-
-        EXPECT_EQ(
-            callForm("changeLoggerLogFile", form, id, path.c_str(), path.c_str(), LOG_OVERWRITE),
-            LOG_OK);
-        note(id, "new line");
-        ASSERT_EQ(deleteLoggerById(id), LOG_OK);
-        EXPECT_EQ(lines(path), (std::vector<std::string>{kStart, "new line", kStop}));
+            EXPECT_EQ(callForm("changeLoggerLogFile", form, id, path.c_str(), path.c_str(), c.mode),
+                      LOG_OK);
+            note(id, "new line");
+            ASSERT_EQ(deleteLoggerById(id), LOG_OK);
+            EXPECT_EQ(lines(path), c.expected);
+        }
     }
 }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine_call.h"
-#include "host/script_functions.h"
 #include "form_calls.h"
+#include "host/script_functions.h"
 
 namespace quillet::test_support {
 
@@ -26,8 +26,7 @@ inline const host::ScriptFunction* findScriptFunction(const char* name) {
 // The function of `form` in `family`, or null when the family has no such form.
 inline const host::ScriptFunction* findForm(const char* family, Form form) {
     for (const host::ScriptFunction& function : host::kScriptFunctions) {
-        if (function.family && std::strcmp(function.family, family) == 0 &&
-            function.form == form) {
+        if (function.family && std::strcmp(function.family, family) == 0 && function.form == form) {
             return &function;
         }
     }
@@ -70,8 +69,7 @@ const char* callText(const char* name, const Args&... args) {
 // the form addresses one logger: its int result. A form the family lacks fails the test and
 // answers kNoSuchForm.
 template <class... Args>
-int32_t callForm(const char* family, Form form, int32_t id, const char* name,
-                 const Args&... args) {
+int32_t callForm(const char* family, Form form, int32_t id, const char* name, const Args&... args) {
     const host::ScriptFunction* function = findForm(family, form);
     if (!function) {
         ADD_FAILURE() << family << " has no form " << formName(form);
