@@ -1,5 +1,7 @@
 // The script header as composed from a table of script functions: tooltip lines, and a header
 // cut short by its buffer. The module's own header, byte for byte, is the host tests' matter.
+#include "host/script_header.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "host/script_functions.h"
-#include "host/script_header.h"
 
 namespace quillet::host {
 namespace {
@@ -19,8 +20,8 @@ void* noFunction() {
 
 constexpr ScriptFunction kRows[] = {
     {"int", "first", "int", nullptr, "first", &noFunction, nullptr, Form::Active},
-    {"const string", "second", "const string, int", "Says what second does.", "second",
-     &noFunction, nullptr, Form::Active},
+    {"const string", "second", "const string, int", "Says what second does.", "second", &noFunction,
+     nullptr, Form::Active},
     {"int", "third", "", nullptr, "third", &noFunction, nullptr, Form::Active},
 };
 constexpr ScriptFunctionTable kFixture{kRows, std::size(kRows)};

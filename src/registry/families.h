@@ -1,7 +1,8 @@
 // The families of script functions that act on one logger at a time, in the forms of
 // family_forms.h: its settings, its line buffer (clearing it, writing it out) and its log
 // file. Each says what it does to the logger found, what its own arguments must satisfy, and
-// which forms it has.
+// which forms it has. The first argument of a ById form is the logger's id, that of a ByName
+// form its name, and the family's own arguments follow.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@ constexpr bool isLevel(int32_t level) {
     return level >= LOG_LEVEL_DEBUG && level <= kMarkerLevel;
 }
 
+// Any non-zero byte is on.
 struct SetStatus : FamilyDefaults {
     static constexpr const char* kName = "setLoggerStatus";
     static int32_t apply(Logger& logger, int32_t status);
