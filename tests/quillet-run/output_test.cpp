@@ -27,8 +27,8 @@ TEST(QuilletRunOutput, AFullDiskIsAnErrorInEveryMode) {
                                   "--help", "- <case.calls"}) {
         const std::string out = folder + "/err";
         const int status = test_support::runShellCommand(
-            "cd " + shellWord(folder) + " && " + shellWord(QUILLET_RUN_PATH) + " " +
-            builtPlugin() + arguments + " >/dev/full 2>" + shellWord(out));
+            "cd " + shellWord(folder) + " && " + shellWord(QUILLET_RUN_PATH) + " " + builtPlugin() +
+            arguments + " >/dev/full 2>" + shellWord(out));
         EXPECT_EQ(status, 2) << arguments;
         EXPECT_EQ(readFile(out), kNoSpace) << arguments;
     }
