@@ -2,6 +2,7 @@
 
 #include "call_output.h"
 #include "crash_report.h"
+#include "output_status.h"
 
 namespace quillet::run {
 
@@ -38,7 +39,7 @@ void ScriptRunner::reportEngineLog() {
     lines.clear();
 }
 
-void ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
+bool ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
     std::vector<intptr_t> slots;
     std::vector<std::string> shown;
     slots.reserve(checked.arguments.size());
@@ -77,6 +78,7 @@ void ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
     out_ << checked.bindingText << checked.function << "(";
     for (std::size_t i = 0; i < shown.size(); ++i) out_ << (i ? ", " : "") << shown[i];
     out_ << ") -> ";
+    if (!outputWritten(out_)) return false;
 
     plugin_host::EngineResult result{0};
     std::optional<std::string> text;
@@ -98,6 +100,7 @@ void ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
     out_ << describeResult(checked.result, result, text, state.codeNames) << "\n";
     reportEngineLog();
     reportAborts();
+    return true;
 }
 
 void ScriptRunner::noteLogFile(const std::string& name) {
