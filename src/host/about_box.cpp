@@ -11,7 +11,7 @@ extern "C" __declspec(dllimport) int __stdcall MessageBoxA(void* owner, const ch
 #else
 #include <unistd.h>
 
-#include "logger/system_file.h"
+#include "platform/file.h"
 #endif
 
 namespace quillet::host {
@@ -57,7 +57,7 @@ void showAboutBox(void* parentWindow) {
     const std::size_t written = formatAboutText(shown + length, kAboutBufferSize);
     length += written < kAboutBufferSize ? written : kAboutBufferSize - 1;
     shown[length++] = '\n';
-    system_file::writeAll(STDERR_FILENO, shown, length);
+    platform::writeAll(STDERR_FILENO, shown, length);
 #endif
 }
 

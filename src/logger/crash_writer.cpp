@@ -25,7 +25,7 @@ void CrashWriter::add(const char* text, std::size_t length) {
 }
 
 bool CrashWriter::flush() {
-    if (!refused_ && used_ > 0) refused_ = !system_file::writeAll(file_, area_, used_);
+    if (!refused_ && used_ > 0) refused_ = !platform::writeAll(file_, area_, used_);
     used_ = 0;
     return !refused_;
 }

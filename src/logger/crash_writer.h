@@ -6,13 +6,13 @@
 
 #include <cstddef>
 
-#include "logger/system_file.h"
+#include "platform/file.h"
 
 namespace quillet {
 
 class CrashWriter {
   public:
-    explicit CrashWriter(system_file::Handle file) : file_(file) {}
+    explicit CrashWriter(platform::FileHandle file) : file_(file) {}
     CrashWriter(const CrashWriter&) = delete;
     CrashWriter& operator=(const CrashWriter&) = delete;
 
@@ -27,7 +27,7 @@ class CrashWriter {
 
     void add(const char* text, std::size_t length);
 
-    system_file::Handle file_;
+    platform::FileHandle file_;
     bool refused_ = false;
     std::size_t used_ = 0;
     char area_[kAreaBytes];
