@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "host/crash_handlers.h"
-#include "logger/change_scope.h"
+#include "logger/crash_shared_lock.h"
 #include "registry/crash_write_out.h"
 
 namespace quillet::host {

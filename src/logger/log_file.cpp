@@ -78,13 +78,13 @@ void LogFile::unlink() {
     nextOpen_ = nullptr;
 }
 
-bool LogFile::roomFor(std::size_t bytes) {
+bool LogFile::makeRoomFor(std::size_t bytes) {
     if (hasRoomFor(bytes)) return true;
-    if (!handOver()) return false;
+    if (!flush()) return false;
     return bytes <= capacity_ || grow(bytes);
 }
 
-bool LogFile::handOver() {
+bool LogFile::flush() {
     while (start_ < end_) {
         const std::size_t taken = writeSome(bytes_ + start_, end_ - start_);
         if (taken == 0) return false;
@@ -97,7 +97,7 @@ bool LogFile::handOver() {
 bool LogFile::close() {
     unlink();
     if (!isOpen()) return true;
-    bool whole = handOver();
+    bool whole = flush();
     const platform::FileHandle file = handle_;
     handle_ = platform::kNoFile;
     completeBeforePublishing();

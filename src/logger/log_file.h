@@ -38,13 +38,13 @@ class LogFile {
     bool isOpen() const { return handle_ != platform::kNoFile; }
 
     // Adds a line to what the buffer holds in two steps, so that a crash sees it either in the
-    // buffer or not at all. roomFor makes room for `bytes` more (lineBytes of the line) after
+    // buffer or not at all. makeRoomFor makes room for `bytes` more (lineBytes of the line) after
     // those staged; it hands what is held to the system first when there is too little, and is
     // false, changing nothing, when the system refuses it or memory runs out. Nothing staged
     // may be waiting then: publishStaged first. stage copies the line in unseen, publishStaged
     // shows every staged line at once.
     bool hasRoomFor(std::size_t bytes) const { return capacity_ - staged_ >= bytes; }
-    bool roomFor(std::size_t bytes);
+    bool makeRoomFor(std::size_t bytes);
     void stage(const char* text, std::size_t length, std::size_t bytes) {
         copyLine(bytes_ + staged_, text, length);
         staged_ += bytes;
@@ -55,7 +55,7 @@ class LogFile {
     }
 
     // Hands every held byte to the system; false when it refused some, which stay.
-    bool handOver();
+    bool flush();
     // Hands over what is held and closes the file. False when the system refused bytes,
     // which are given up, or reported that it could not close the file cleanly.
     bool close();

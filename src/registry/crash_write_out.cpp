@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstddef>
 
-#include "logger/change_scope.h"
+#include "logger/crash_shared_lock.h"
 #include "logger/logger.h"
 #include "registry/logger_registry.h"
 

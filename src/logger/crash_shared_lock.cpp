@@ -1,4 +1,4 @@
-#include "logger/change_scope.h"
+#include "logger/crash_shared_lock.h"
 
 #include <atomic>
 
@@ -36,9 +36,9 @@ constexpr int kCrashWaitMilliseconds = 100;
 
 }  // namespace
 
-int ChangeScope::depth_ = 0;
+int CrashSharedLock::depth_ = 0;
 
-void ChangeScope::claim() {
+void CrashSharedLock::claim() {
     const uintptr_t self = callingThreadTag();
     uintptr_t expected = 0;
     // Only a crash write-out holds it against us, and the process ends after that.
@@ -48,7 +48,7 @@ void ChangeScope::claim() {
     }
 }
 
-void ChangeScope::release() {
+void CrashSharedLock::release() {
     owner.store(0, std::memory_order_release);
 }
 
