@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "format/page_probe.h"
+#include "platform/memory.h"
 
 namespace quillet::format {
+
+using platform::kPageBytes;
+using platform::systemSaysReadable;
 
 // What measureText answers for a value that points at nothing readable.
 constexpr std::size_t kNotReadable = SIZE_MAX;

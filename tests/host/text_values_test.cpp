@@ -10,17 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory.h"
 #include "plugin_fixture.h"
 
 #ifdef _WIN32
-#include "format/windows_memory.h"
+#include <windows.h>
 
-// The one other call of the Windows memory manager these tests make.
-extern "C" {
-__declspec(dllimport) int __stdcall VirtualProtect(void* address, std::size_t bytes,
-                                                   unsigned long protection,
-                                                   unsigned long* previous);
-}
+#include "platform/windows_memory_region.h"
 #else
 #include <sys/mman.h>
 
@@ -31,23 +27,15 @@ __declspec(dllimport) int __stdcall VirtualProtect(void* address, std::size_t by
 namespace quillet::host_test {
 namespace {
 
-constexpr std::size_t kPage = 4096;
+constexpr std::size_t kPage = platform::kPageBytes;
 constexpr int32_t kOk = 0;
-
-#ifdef _WIN32
-using format::kMemCommit;
-using format::kMemRelease;
-using format::kMemReserve;
-using format::kPageNoAccess;
-using format::kPageReadWrite;
-#endif
 
 // Three pages side by side, two readable and the last not (PROT_NONE, PAGE_NOACCESS).
 class Pages {
   public:
     Pages() {
 #ifdef _WIN32
-        void* all = VirtualAlloc(nullptr, 3 * kPage, kMemReserve | kMemCommit, kPageReadWrite);
+        void* all = VirtualAlloc(nullptr, 3 * kPage, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 #else
         void* all =
             mmap(nullptr, 3 * kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -58,7 +46,7 @@ class Pages {
     }
     ~Pages() {
 #ifdef _WIN32
-        if (base_) VirtualFree(base_, 0, kMemRelease);
+        if (base_) VirtualFree(base_, 0, MEM_RELEASE);
 #else
         if (base_) munmap(base_, 3 * kPage);
 #endif
@@ -69,8 +57,8 @@ class Pages {
     // Takes away all access to the page at `page`.
     static bool forbid(char* page) {
 #ifdef _WIN32
-        unsigned long previous = 0;
-        return VirtualProtect(page, kPage, kPageNoAccess, &previous) != 0;
+        DWORD previous = 0;
+        return VirtualProtect(page, kPage, PAGE_NOACCESS, &previous) != 0;
 #else
         return mprotect(page, kPage, PROT_NONE) == 0;
 #endif
@@ -101,7 +89,7 @@ class Pages {
 // is used: any mapping made later may take its place.
 uintptr_t unmappedPage() {
 #ifdef _WIN32
-    void* page = VirtualAlloc(nullptr, kPage, kMemReserve | kMemCommit, kPageReadWrite);
+    void* page = VirtualAlloc(nullptr, kPage, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     VirtualFree(page, 0, kMemRelease);
 #else
     void* page = mmap(nullptr, kPage, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -114,9 +102,9 @@ uintptr_t unmappedPage() {
 // plugin: in /proc/self/maps on Linux, of VirtualQuery on Windows.
 bool systemLetsRead(uintptr_t address) {
 #ifdef _WIN32
-    format::MemoryRegion region{};
+    MEMORY_BASIC_INFORMATION region{};
     return VirtualQuery(reinterpret_cast<const void*>(address), &region, sizeof region) != 0 &&
-           format::isReadable(region);
+           platform::isReadable(region);
 #else
     std::ifstream maps("/proc/self/maps");
     std::string line;
