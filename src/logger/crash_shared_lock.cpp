@@ -2,35 +2,20 @@
 
 #include <atomic>
 
-#ifdef _WIN32
-extern "C" {
-__declspec(dllimport) unsigned long __stdcall GetCurrentThreadId();
-__declspec(dllimport) void __stdcall Sleep(unsigned long milliseconds);
-}
-#else
-#include <time.h>
-
-#include <cerrno>
-#endif
+#include "platform/thread.h"
 
 namespace quillet {
 
 namespace {
+
+using platform::callingThreadTag;
+using platform::pauseOneMillisecond;
 
 // Who changes or reads the loggers: nobody (0), the thread whose tag it holds, or a crash
 // write-out.
 std::atomic<uintptr_t> owner{0};
 static_assert(std::atomic<uintptr_t>::is_always_lock_free, "read by crash handlers");
 constexpr uintptr_t kCrashWriteOut = 1;  // no thread's tag: those are even
-
-void pauseOneMillisecond() {
-#ifdef _WIN32
-    Sleep(1);
-#else
-    const timespec pause{0, 1000 * 1000};
-    nanosleep(&pause, nullptr);
-#endif
-}
 
 constexpr int kCrashWaitMilliseconds = 100;
 
@@ -65,14 +50,6 @@ CrashAccess claimForCrash() {
         }
         pauseOneMillisecond();
     }
-}
-
-uintptr_t callingThreadTag() {
-#ifdef _WIN32
-    return GetCurrentThreadId();
-#else
-    return reinterpret_cast<uintptr_t>(&errno);
-#endif
 }
 
 void releaseAfterCrash(CrashAccess access) {

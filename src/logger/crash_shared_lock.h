@@ -43,8 +43,4 @@ enum class CrashAccess {
 CrashAccess claimForCrash();
 void releaseAfterCrash(CrashAccess access);
 
-// A number of the calling thread's own, never 0 or 1, cheap and async-signal-safe to get: on
-// POSIX the address of its errno, on Windows its id (a multiple of 4).
-uintptr_t callingThreadTag();
-
 }  // namespace quillet
