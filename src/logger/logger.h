@@ -17,9 +17,6 @@ class Logger {
     // Texts of the start and stop markers; they are stored without decorations.
     static constexpr const char* kStartMarker = "---- Log Started ----";
     static constexpr const char* kStopMarker = "---- Log Stopped ----";
-    // After a crash the stop marker names its cause: "---- Log Stopped (crash: SIGSEGV) ----".
-    static constexpr const char* kCrashMarkerOpening = "---- Log Stopped (crash: ";
-    static constexpr const char* kCrashMarkerClosing = ") ----";
     // Tags of levels 0 to 4; the marker level has none.
     static constexpr const char* levelNames[] = {"DEBUG", "INFO", "WARN", "ERROR", "FATAL"};
 
@@ -59,10 +56,11 @@ class Logger {
     // file, LOG_SYS_ERROR and nothing is released; LOG_SYS_ERROR also when close lost lines,
     // but the logger is shut down then.
     int32_t closeAndReleaseBuffer();
-    // For a crash handler, with nothing but the system's write calls: writes the bytes the
-    // file still holds, the buffered lines and (when the logger is on) `marker` as its last
-    // line, then leaves the file alone.
-    void writeOutAfterCrash(const char* marker, std::size_t length);
+    // The crash write-out (registry/crash_write_out.cpp) reads the file and the lines as they
+    // stand, with nothing but the system's write calls: the bytes the file still holds, the
+    // buffered lines and (when the logger is on) `marker` as its last line; it then leaves the
+    // file alone.
+    friend void writeOutAfterCrash(Logger& logger, const char* marker, std::size_t length);
 
     // Decorates `text` as the options ask and buffers it; writes the buffer out when the line
     // fills it. `text` is finished text: nothing in it is interpreted. With LOG_OPT_ENGINE each
