@@ -1,7 +1,6 @@
 #include "host/about_box.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "host/plugin_version.h"
 #include "platform/message_box.h"

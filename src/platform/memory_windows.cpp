@@ -1,9 +1,23 @@
 #include <windows.h>
 
 #include "platform/memory.h"
-#include "platform/windows_memory_region.h"
 
 namespace quillet::platform {
+
+namespace {
+
+// PAGE_READONLY, PAGE_READWRITE, PAGE_WRITECOPY and their EXECUTE_ forms.
+constexpr DWORD kPageReadAccess = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY |
+                                  PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE |
+                                  PAGE_EXECUTE_WRITECOPY;
+
+// A guard page faults once on its first access (that is how stacks grow).
+bool isReadable(const MEMORY_BASIC_INFORMATION& region) {
+    return region.State == MEM_COMMIT && (region.Protect & kPageReadAccess) != 0 &&
+           (region.Protect & (PAGE_NOACCESS | PAGE_GUARD)) == 0;
+}
+
+}  // namespace
 
 char* mapMemory(std::uintptr_t hint, std::size_t bytes) {
     const DWORD placement = hint ? 0 : MEM_TOP_DOWN;

@@ -5,7 +5,6 @@
 // process ends by it, core dump and all.
 #include <signal.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>

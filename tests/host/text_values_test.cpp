@@ -14,9 +14,7 @@
 #include "plugin_fixture.h"
 
 #ifdef _WIN32
-#include <windows.h>
-
-#include "platform/windows_memory_region.h"
+#include "support/windows_memory.h"
 #else
 #include <sys/mman.h>
 
@@ -30,12 +28,20 @@ namespace {
 constexpr std::size_t kPage = platform::kPageBytes;
 constexpr int32_t kOk = 0;
 
+#ifdef _WIN32
+using test_support::kMemCommit;
+using test_support::kMemRelease;
+using test_support::kMemReserve;
+using test_support::kPageNoAccess;
+using test_support::kPageReadWrite;
+#endif
+
 // Three pages side by side, two readable and the last not (PROT_NONE, PAGE_NOACCESS).
 class Pages {
   public:
     Pages() {
 #ifdef _WIN32
-        void* all = VirtualAlloc(nullptr, 3 * kPage, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        void* all = VirtualAlloc(nullptr, 3 * kPage, kMemReserve | kMemCommit, kPageReadWrite);
 #else
         void* all =
             mmap(nullptr, 3 * kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -46,7 +52,7 @@ class Pages {
     }
     ~Pages() {
 #ifdef _WIN32
-        if (base_) VirtualFree(base_, 0, MEM_RELEASE);
+        if (base_) VirtualFree(base_, 0, kMemRelease);
 #else
         if (base_) munmap(base_, 3 * kPage);
 #endif
@@ -57,8 +63,8 @@ class Pages {
     // Takes away all access to the page at `page`.
     static bool forbid(char* page) {
 #ifdef _WIN32
-        DWORD previous = 0;
-        return VirtualProtect(page, kPage, PAGE_NOACCESS, &previous) != 0;
+        unsigned long previous = 0;
+        return VirtualProtect(page, kPage, kPageNoAccess, &previous) != 0;
 #else
         return mprotect(page, kPage, PROT_NONE) == 0;
 #endif
@@ -89,7 +95,7 @@ class Pages {
 // is used: any mapping made later may take its place.
 uintptr_t unmappedPage() {
 #ifdef _WIN32
-    void* page = VirtualAlloc(nullptr, kPage, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    void* page = VirtualAlloc(nullptr, kPage, kMemReserve | kMemCommit, kPageReadWrite);
     VirtualFree(page, 0, kMemRelease);
 #else
     void* page = mmap(nullptr, kPage, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -102,9 +108,9 @@ uintptr_t unmappedPage() {
 // plugin: in /proc/self/maps on Linux, of VirtualQuery on Windows.
 bool systemLetsRead(uintptr_t address) {
 #ifdef _WIN32
-    MEMORY_BASIC_INFORMATION region{};
+    test_support::MemoryRegion region{};
     return VirtualQuery(reinterpret_cast<const void*>(address), &region, sizeof region) != 0 &&
-           platform::isReadable(region);
+           test_support::isReadable(region);
 #else
     std::ifstream maps("/proc/self/maps");
     std::string line;
