@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/memory.h"
+#include "platform/no_code_at_load.h"
 
 // The heap cannot be used on 64-bit hosts: non-PIE engines and 64-bit Windows both hand out
 // heap blocks below 4 GiB, which the engine would read back as numbers. Storage the plugin
@@ -40,13 +41,13 @@ int classFor(std::size_t bytes) {
     return index;
 }
 
-// Zero-initialised before any code runs, so loading the library runs no constructor.
 struct Pool {
     char* freeLists[kClassCount];  // each free block starts with the next one's address
     char* carve;                   // the unused rest of the newest region
     char* carveEnd;
     std::uintptr_t nextHint;  // see mapStorage
 };
+static_assert(kNoCodeAtLoadOrUnload<Pool>);
 Pool pool{};
 
 bool isHigh(const char* block) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "platform/memory.h"
+#include "platform/no_code_at_load.h"
 
 namespace quillet::platform {
 
@@ -36,11 +37,12 @@ constexpr std::uintptr_t kUnreadablePage = UINTPTR_MAX & ~(kPageBytes - 1);
 using Question = PageAnswer (*)(std::uintptr_t);
 
 // Which question answers here, found once: the first that tells a page of our own image from
-// the kernel's. Zero-initialised, so loading the library runs no constructor.
+// the kernel's.
 struct Choice {
     bool made;
     Question question;
 };
+static_assert(kNoCodeAtLoadOrUnload<Choice>);
 Choice choice{};
 
 bool answersRightly(Question question) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/memory.h"
+#include "platform/no_code_at_load.h"
 #include "platform/signals.h"
 #include "platform/thread.h"
 
@@ -28,7 +29,6 @@ constexpr CaughtSignal kCaught[] = {
 };
 constexpr std::size_t kCaughtCount = sizeof kCaught / sizeof kCaught[0];
 
-// Zero-initialised: loading the library runs no code.
 struct Installed {
     bool handlers;
     CrashReaction reaction;
@@ -40,6 +40,7 @@ struct Installed {
     uintptr_t stackThread;
     stack_t previousStack;
 };
+static_assert(kNoCodeAtLoadOrUnload<Installed>);
 Installed installed;
 
 // Enough for the write-out, a handler handed on to, and the largest signal frames.

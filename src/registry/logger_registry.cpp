@@ -9,9 +9,10 @@
 
 namespace quillet {
 
-// Nothing to construct at load and nothing to destroy at unload: the unload path empties it
-// through dropAllLoggersAtUnload while the loggers' files can still be written.
+// Nothing to destroy at unload: the unload path empties it through dropAllLoggersAtUnload while
+// the loggers' files can still be written.
 LoggerRegistry theLoggerRegistry;
+static_assert((static_cast<void>(LoggerRegistry()), true), "built at compile time");
 static_assert(std::is_trivially_destructible_v<LoggerRegistry>);
 
 namespace {

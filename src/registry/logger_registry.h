@@ -73,8 +73,7 @@ class LoggerRegistry {
     int32_t createdCount_ = 0;
 };
 
-// The module's one registry: constant-initialised, so it is there before any code runs, and
-// trivially destructible, so it is there until the module is gone.
+// The module's one registry, state that takes no code to exist (platform/no_code_at_load.h).
 extern LoggerRegistry theLoggerRegistry;
 inline LoggerRegistry& loggerRegistry() {
     return theLoggerRegistry;

@@ -63,19 +63,24 @@ void expectCrashReport(const Crash& crash, const Outcome& outcome) {
     EXPECT_EQ(lines.back(), crash.lastLine) << outcome.out;
 }
 
-TEST(QuilletRunCrash, EndsWithTheCallThatCrashed) {
-    for (const Crash& crash : kCrashes) {
-        const Outcome outcome = runCrashing(crash, "");
-        expectCrashReport(crash, outcome);
-        EXPECT_EQ(outcome.err, "") << crash.script;
-    }
-}
+// Who calls quillet-run's handler: the system, or the plugin's own handler handing the crash on
+// (it says so on stderr first).
+const struct {
+    const char* mode;  // added to QUILLET_CRASH_PLUGIN
+    const char* err;
+} kHandlers[] = {
+    {"", ""},
+    {"chain", "the plugin's handler ran\n"},
+};
 
-TEST(QuilletRunCrash, ReportsWhenThePluginsHandlerHandsOn) {
-    for (const Crash& crash : kCrashes) {
-        const Outcome outcome = runCrashing(crash, "chain");
-        expectCrashReport(crash, outcome);
-        EXPECT_EQ(outcome.err, "the plugin's handler ran\n") << crash.script;
+TEST(QuilletRunCrash, EndsWithTheCallThatCrashed) {
+    for (const auto& handler : kHandlers) {
+        SCOPED_TRACE(std::string("handler mode \"") + handler.mode + "\"");
+        for (const Crash& crash : kCrashes) {
+            const Outcome outcome = runCrashing(crash, handler.mode);
+            expectCrashReport(crash, outcome);
+            EXPECT_EQ(outcome.err, handler.err) << crash.script;
+        }
     }
 }
 

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "registry/forms.h"
+
 namespace quillet::test_support {
 
-// The active logger, one logger by id, one by name, every logger.
-enum class Form { Active, Id, Name, All };
+// The active logger, one logger by id, one by name, every logger: the forms of the module's
+// own table.
+using quillet::Form;
 
 constexpr Form kFourForms[] = {Form::Active, Form::Id, Form::Name, Form::All};
 constexpr Form kOneLoggerForms[] = {Form::Active, Form::Id, Form::Name};

@@ -1,9 +1,10 @@
-// What each family of settings and buffer functions does to the logger it has found.
+// What each family does to the logger it has found.
+#include "registry/families.h"
+
 #include "logger/log_constants.h"
 #include "registry/logger_registry.h"
-#include "registry/settings_families.h"
 
-namespace quillet::settings {
+namespace quillet::families {
 
 int32_t SetStatus::apply(Logger& logger, int32_t status) {
     logger.setStatus(status);
@@ -66,4 +67,4 @@ int32_t GetBaseLevel::apply(Logger& logger) {
     return logger.baseLevel();
 }
 
-}  // namespace quillet::settings
+}  // namespace quillet::families
