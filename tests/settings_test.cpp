@@ -71,7 +71,7 @@ std::string describeLoggers() {
     out << "created " << registry.createdCount() << ", active "
         << (registry.activeLogger() ? registry.activeLogger()->id() : 0) << "\n";
     for (const Logger* logger : registry.loggers()) {
-        out << "#" << logger->id() << " '" << logger->fileName().c_str() << "' open "
+        out << "#" << logger->id() << " '" << logger->scriptName().c_str() << "' open "
             << logger->hasFile() << " on " << int{logger->status()} << " buffer "
             << logger->linesUsed() << "/" << logger->bufferLines() << " options "
             << logger->options() << " prefix '" << logger->prefix().c_str() << "' base "

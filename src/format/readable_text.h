@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "format/no_code_at_load.h"
-#include "format/page_probe.h"
+#include "platform/memory.h"
+#include "platform/no_code_at_load.h"
 
 namespace quillet::format {
+
+using platform::kPageBytes;
+using platform::systemSaysReadable;
 
 // What measureText answers for a value that points at nothing readable.
 constexpr std::size_t kNotReadable = SIZE_MAX;

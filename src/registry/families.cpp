@@ -17,7 +17,7 @@ int32_t GetStatus::apply(Logger& logger) {
 
 // Buffered lines that cannot be written keep the old buffer rather than being dropped.
 int32_t SetBufferSize::apply(Logger& logger, int32_t lines) {
-    if (logger.linesUsed() > 0 && logger.writeOutLines() != LOG_OK) return LOG_SYS_ERROR;
+    if (logger.linesUsed() > 0 && logger.moveLinesToFileBuffer() != LOG_OK) return LOG_SYS_ERROR;
     logger.setBufferLines(lines);
     return LOG_OK;
 }
@@ -27,7 +27,7 @@ int32_t GetBufferLinesUsed::apply(Logger& logger) {
 }
 
 int32_t ForceBufferWrite::apply(Logger& logger) {
-    return logger.writeOutLines();
+    return logger.moveLinesToFileBuffer();
 }
 
 int32_t ClearBuffer::apply(Logger& logger) {

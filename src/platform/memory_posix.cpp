@@ -1,3 +1,5 @@
+// Linux's: the readability questions are Linux system calls (memory.h).
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -5,10 +7,21 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "format/no_code_at_load.h"
-#include "format/page_probe.h"
+#include "platform/memory.h"
+#include "platform/no_code_at_load.h"
 
-namespace quillet::format {
+namespace quillet::platform {
+
+char* mapMemory(std::uintptr_t hint, std::size_t bytes) {
+    void* block = mmap(reinterpret_cast<void*>(hint), bytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : static_cast<char*>(block);
+}
+
+void unmapMemory(char* block, std::size_t bytes) {
+    munmap(block, bytes);
+}
+
 namespace {
 
 // The kernel's own signal set on x86, 32- and 64-bit: 64 signals.
@@ -77,4 +90,4 @@ bool systemSaysReadable(std::uintptr_t page) {
     return readable;
 }
 
-}  // namespace quillet::format
+}  // namespace quillet::platform
