@@ -14,6 +14,10 @@ struct Connection {
     PrintDebugConsoleFunction printDebugConsole = nullptr;
     ResolveFilePathFunction resolveFilePath = nullptr;
     LogFunction log = nullptr;
+    RegisterManagedObjectFunction registerManagedObject = nullptr;
+    AddManagedObjectReaderFunction addManagedObjectReader = nullptr;
+    RegisterUnserializedObjectFunction registerUnserializedObject = nullptr;
+    CreateScriptStringFunction createScriptString = nullptr;
 };
 
 Connection connection;
@@ -47,6 +51,10 @@ void connectEngine(IAGSEngine* engine) {
     connection.printDebugConsole = findService(engine, kPrintDebugConsole);
     connection.resolveFilePath = findService(engine, kResolveFilePath);
     connection.log = findService(engine, kLog);
+    connection.registerManagedObject = findService(engine, kRegisterManagedObject);
+    connection.addManagedObjectReader = findService(engine, kAddManagedObjectReader);
+    connection.registerUnserializedObject = findService(engine, kRegisterUnserializedObject);
+    connection.createScriptString = findService(engine, kCreateScriptString);
     if (connection.log) {
         setEngineLineSink(toEngineLog);
     } else if (connection.printDebugConsole) {
@@ -66,6 +74,33 @@ void disconnectEngine() {
 std::size_t resolveFilePath(const char* scriptPath, char* buffer, std::size_t bufferLength) {
     if (!connection.resolveFilePath) return 0;
     return connection.resolveFilePath(connection.engine, scriptPath, buffer, bufferLength);
+}
+
+bool engineHasManagedObjects() {
+    return connection.registerManagedObject != nullptr;
+}
+
+void registerManagedObject(const void* object, void* callbacks) {
+    if (connection.registerManagedObject) {
+        connection.registerManagedObject(connection.engine, object, callbacks);
+    }
+}
+
+void addManagedObjectReader(const char* typeName, void* reader) {
+    if (connection.addManagedObjectReader) {
+        connection.addManagedObjectReader(connection.engine, typeName, reader);
+    }
+}
+
+void registerUnserializedObject(int32_t key, const void* object, void* callbacks) {
+    if (connection.registerUnserializedObject) {
+        connection.registerUnserializedObject(connection.engine, key, object, callbacks);
+    }
+}
+
+const char* createScriptString(const char* text) {
+    if (!connection.createScriptString) return nullptr;
+    return connection.createScriptString(connection.engine, text);
 }
 
 }  // namespace quillet::host

@@ -20,4 +20,12 @@ void disconnectEngine();
 // there is no engine or it lacks the service.
 std::size_t resolveFilePath(const char* scriptPath, char* buffer, std::size_t bufferLength);
 
+// The managed-object services (engine_services.h), through the engine that started the module.
+// Whether the engine has them; the others do nothing (registrations) or answer null without.
+bool engineHasManagedObjects();
+void registerManagedObject(const void* object, void* callbacks);
+void addManagedObjectReader(const char* typeName, void* reader);
+void registerUnserializedObject(int32_t key, const void* object, void* callbacks);
+const char* createScriptString(const char* text);
+
 }  // namespace quillet::host

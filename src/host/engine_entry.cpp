@@ -4,6 +4,7 @@
 #include "host/crash_handlers.h"
 #include "host/engine_connection.h"
 #include "host/entry_points.h"
+#include "host/logger_type.h"
 #include "host/plugin_version.h"
 #include "host/script_functions.h"
 
@@ -29,8 +30,13 @@ void AGS_EngineStartup(IAGSEngine* engineInterface) {
     for (const ScriptFunction& function : kScriptFunctions) {
         engine->RegisterScriptFunction(function.registeredName, function.address());
     }
+    for (const ScriptMember& member : kLoggerMembers) {
+        engine->RegisterScriptFunction(member.registeredName, member.address());
+        if (member.setterName) engine->RegisterScriptFunction(member.setterName, member.setter());
+    }
     engine->RequestEventHook(kRequestedEngineEvent);
     connectEngine(engine);
+    registerLoggerType();
     installCrashHandlers();
 }
 

@@ -150,6 +150,8 @@ bool PluginHost::start(const std::string& path, std::string& error) {
 
 void PluginHost::stop() {
     if (!library.loaded()) return;
+    // At quit the engine lets go of every object before the plugin goes.
+    engine.objects.disposeAll(true);
     if (auto shutdown = reinterpret_cast<void (*)()>(library.symbol("AGS_EditorShutdown"))) {
         shutdown();
     }
