@@ -94,14 +94,16 @@ intptr_t anyLevelMessage(intptr_t self, intptr_t level, intptr_t format, ...) {
     if (id == LoggerHandles::kNoLogger) return toEngine(LOG_NOT_FOUND);
     std::va_list args;
     va_start(args, format);
-    const int32_t result = script::vlogById(id, fromEngine<int32_t>(level),
-                                            fromEngine<const char*>(format), args);
+    const int32_t result =
+        script::vlogById(id, fromEngine<int32_t>(level), fromEngine<const char*>(format), args);
     va_end(args);
     return toEngine(result);
 }
 
 // The static members answer a handle, or null.
 intptr_t create(intptr_t fileName, intptr_t mode) {
+    // No logger that no script value could reach.
+    if (!engineHasManagedObjects()) return 0;
     return handleValueFor(
         script::createLogger(fromEngine<const char*>(fileName), fromEngine<int32_t>(mode)));
 }

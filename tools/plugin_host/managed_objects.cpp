@@ -124,8 +124,9 @@ void ManagedObjects::dispose(int32_t key, bool force) {
     const Object object = found->second;
     // Gone whatever Dispose answers: the newer engines remove an object either way.
     objects_.erase(found);
-    callbackCalls.push_back(force ? "Dispose(true)" : "Dispose(false)");
-    object.callbacks->Dispose(static_cast<const char*>(object.address), force);
+    const int answer = object.callbacks->Dispose(static_cast<const char*>(object.address), force);
+    callbackCalls.push_back((force ? "Dispose(true) -> " : "Dispose(false) -> ") +
+                            std::to_string(answer));
 }
 
 void ManagedObjects::collect() {
@@ -181,6 +182,13 @@ void ManagedObjects::restore(const std::vector<SavedObject>& saved) {
 
 bool ManagedObjects::isLive(const void* address) const {
     return findKey(address) != 0;
+}
+
+bool ManagedObjects::isScriptString(const char* text) const {
+    for (const std::string& string : strings_) {
+        if (string.c_str() == text) return true;
+    }
+    return false;
 }
 
 int32_t ManagedObjects::referenceCount(const void* address) const {

@@ -70,13 +70,15 @@ class ManagedObjects {
     void restore(const std::vector<SavedObject>& saved);
 
     bool isLive(const void* address) const;
+    // Whether `text` is a String createScriptString made.
+    bool isScriptString(const char* text) const;
     int32_t referenceCount(const void* address) const;
     std::size_t liveCount() const { return objects_.size(); }
 
     // What the real engine would refuse or report: an address between 2 and 4 GiB on a
     // 64-bit engine ("Pointer cast failure"), a handle a reader left unregistered.
     std::vector<std::string> errors;
-    // Every call of the plugin's callbacks, in order: "Dispose(false)", "Serialize", ...
+    // Every call of the plugin's callbacks, in order: "Dispose(false) -> 1", "Serialize", ...
     std::vector<std::string> callbackCalls;
     std::vector<std::string> readerTypes;
 
