@@ -35,10 +35,24 @@ class ScriptRunner {
 
   private:
     void noteLogFile(const std::string& name);
+    // Prints what the engine did with the plugin's objects since the last report: Dispose
+    // calls, and what the real engine would report as errors.
+    void reportObjects();
+    // The call's slots and its arguments as shown; false when a member's object is null.
+    bool slotsOf(const CheckedCall& checked, const ScriptState& state, std::vector<intptr_t>& slots,
+                 std::vector<std::string>& shown) const;
+    intptr_t invoke(const CheckedCall& checked, const std::vector<intptr_t>& slots);
+    intptr_t sideValue(const CheckedSide& side, ScriptState& state);
+    std::string describeHandle(intptr_t handle) const;
+    // `variable` holds `handle` now, as the engine counts references: one more for the new
+    // object, one fewer for the old (which the plugin disposes of when none is left).
+    void keep(Variable& variable, intptr_t handle);
 
     plugin_host::PluginHost& host_;
     std::ostream& out_;
     std::size_t abortsReported_ = 0;
+    std::size_t objectCallsReported_ = 0;
+    std::size_t objectErrorsReported_ = 0;
     bool anyCallShown_ = false;
     std::vector<std::string> logFiles_;
     std::set<std::string> logFilesNamed_;
