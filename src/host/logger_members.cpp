@@ -77,25 +77,26 @@ intptr_t isEnabled(intptr_t self) {
     return toEngine(id != LoggerHandles::kNoLogger && FamilyForms<GetStatus>::byId(id) != 0);
 }
 
-// The messages: the format and up to 7 values, the engine's limit of 8 script arguments.
+// The messages: the format and up to 7 values, the engine's limit of 8 script arguments. The
+// message path: logById's own work (vlogTo) on the logger the handle found.
 template <int32_t kLevel>
 intptr_t levelMessage(intptr_t self, intptr_t format, ...) {
-    const int32_t id = liveLoggerIdAt(self);
-    if (id == LoggerHandles::kNoLogger) return toEngine(LOG_NOT_FOUND);
+    Logger* logger = liveLoggerAt(self);
+    if (!logger) return toEngine(LOG_NOT_FOUND);
     std::va_list args;
     va_start(args, format);
-    const int32_t result = script::vlogById(id, kLevel, fromEngine<const char*>(format), args);
+    const int32_t result = script::vlogTo(*logger, kLevel, fromEngine<const char*>(format), args);
     va_end(args);
     return toEngine(result);
 }
 
 intptr_t anyLevelMessage(intptr_t self, intptr_t level, intptr_t format, ...) {
-    const int32_t id = liveLoggerIdAt(self);
-    if (id == LoggerHandles::kNoLogger) return toEngine(LOG_NOT_FOUND);
+    Logger* logger = liveLoggerAt(self);
+    if (!logger) return toEngine(LOG_NOT_FOUND);
     std::va_list args;
     va_start(args, format);
     const int32_t result =
-        script::vlogById(id, fromEngine<int32_t>(level), fromEngine<const char*>(format), args);
+        script::vlogTo(*logger, fromEngine<int32_t>(level), fromEngine<const char*>(format), args);
     va_end(args);
     return toEngine(result);
 }

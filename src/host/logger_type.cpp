@@ -92,10 +92,14 @@ intptr_t handleValueFor(int32_t loggerId) {
     return reinterpret_cast<intptr_t>(handle);
 }
 
-int32_t liveLoggerIdAt(intptr_t value) {
+Logger* liveLoggerAt(intptr_t value) {
     const LoggerHandle* handle = loggerHandles().handleAt(reinterpret_cast<const void*>(value));
-    if (!handle || !loggerOf(*handle)) return LoggerHandles::kNoLogger;
-    return handle->loggerId;
+    return handle ? loggerOf(*handle) : nullptr;
+}
+
+int32_t liveLoggerIdAt(intptr_t value) {
+    const Logger* logger = liveLoggerAt(value);
+    return logger ? logger->id() : LoggerHandles::kNoLogger;
 }
 
 }  // namespace quillet::host

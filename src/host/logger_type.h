@@ -46,8 +46,10 @@ void registerLoggerType();
 // engine has no managed objects or no handle can be had.
 intptr_t handleValueFor(int32_t loggerId);
 
-// The id of the live logger behind a script value, or LoggerHandles::kNoLogger when the value
-// is no handle of ours or its logger is closed.
+// The live logger behind a script value, or null when the value is no handle of ours or its
+// logger is closed.
+Logger* liveLoggerAt(intptr_t value);
+// Its id, or LoggerHandles::kNoLogger.
 int32_t liveLoggerIdAt(intptr_t value);
 
 // The bytes of a saved handle: a tag, the logger's id (0 once closed) and its name, for

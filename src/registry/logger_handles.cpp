@@ -45,19 +45,6 @@ LoggerHandle* LoggerHandles::makeHandle(int32_t loggerId) {
     return found;
 }
 
-LoggerHandle* LoggerHandles::handleAt(const void* address) const {
-    if (!entries_ || !address) return nullptr;
-    const auto first = reinterpret_cast<std::uintptr_t>(entries_);
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    if (at < first) return nullptr;
-    const std::uintptr_t offset = at - first;
-    if (offset % sizeof(LoggerHandle) != 0) return nullptr;
-    const std::uintptr_t index = offset / sizeof(LoggerHandle);
-    if (index >= static_cast<std::uintptr_t>(reach_)) return nullptr;
-    LoggerHandle& handle = entries_[index];
-    return handle.inUse ? &handle : nullptr;
-}
-
 void LoggerHandles::release(LoggerHandle& handle) {
     if (!handle.inUse) return;
     handle = {kNoLogger, 0};
@@ -70,11 +57,6 @@ void LoggerHandles::releaseAll() {
     granted_ = 0;
     reach_ = 0;
     inUse_ = 0;
-}
-
-Logger* loggerOf(const LoggerHandle& handle) {
-    if (handle.loggerId == LoggerHandles::kNoLogger) return nullptr;
-    return loggerRegistry().findLoggerById(handle.loggerId);
 }
 
 }  // namespace quillet

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "logger/logger.h"
+#include "registry/logger_registry.h"
 
 namespace quillet {
 
@@ -43,7 +44,17 @@ class LoggerHandles {
     LoggerHandle* makeHandle(int32_t loggerId);
     // The handle at `address` when it is one of ours and in use, else null: the engine hands
     // back what it was given, but an address is checked before it is believed.
-    LoggerHandle* handleAt(const void* address) const;
+    // Inline: every message through a handle starts here.
+    LoggerHandle* handleAt(const void* address) const {
+        // Unsigned, so that an address below the pool wraps round to far above it: one
+        // compare for both ends (an empty pool has a reach of 0).
+        const std::uintptr_t offset =
+            reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(entries_);
+        if (offset >= static_cast<std::uintptr_t>(reach_) * sizeof(LoggerHandle)) return nullptr;
+        if (offset % sizeof(LoggerHandle) != 0) return nullptr;
+        LoggerHandle& handle = entries_[offset / sizeof(LoggerHandle)];
+        return handle.inUse ? &handle : nullptr;
+    }
     // Frees a handle; the logger is not touched.
     void release(LoggerHandle& handle);
     // Frees every handle and the pool's block: for when the module goes away.
@@ -66,6 +77,9 @@ inline LoggerHandles& loggerHandles() {
 }
 
 // The live logger a handle leads to, or null once it is closed (or never was).
-Logger* loggerOf(const LoggerHandle& handle);
+inline Logger* loggerOf(const LoggerHandle& handle) {
+    if (handle.loggerId == LoggerHandles::kNoLogger) return nullptr;
+    return loggerRegistry().findLoggerById(handle.loggerId);
+}
 
 }  // namespace quillet
