@@ -277,6 +277,14 @@ OwnArguments ownArguments(const host::ScriptFunction& function, const char* move
     if (family == "setLoggerBaseLevel") {
         return {O::BeforeActiveCheck, {{slot(LOG_LEVEL_FATAL)}, {slot(-1)}, {slot(6)}, {slot(9)}}};
     }
+    if (family == "setLoggerFileLimit") {
+        return {O::AfterActiveCheck,
+                {{slot(4), slot(2)},
+                 {slot(-1), slot(1)},
+                 {slot(INT32_MIN), slot(1)},
+                 {slot(4), slot(-1)},
+                 {slot(4), slot(10)}}};
+    }
     if (function.form == Form::Active && function.parameters[0] != '\0') {
         ADD_FAILURE() << "list the own arguments of " << family;
     }
@@ -359,7 +367,7 @@ int32_t expectedFor(const Situation& s, const ScriptFunction& f) {
 
 TEST_F(SettingsRefusals, EveryFormRefusesInOrderAndChangesNothing) {
     const std::vector<ScriptFunction> all = functions();
-    ASSERT_EQ(all.size(), 46u);
+    ASSERT_EQ(all.size(), 53u);
     int checked = 0;
     for (const Situation& situation : kSituations) {
         for (const ScriptFunction& function : all) {

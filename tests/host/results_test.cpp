@@ -21,9 +21,9 @@ constexpr int32_t kNotEnabled = -5;
 constexpr int32_t kPrefixNotFound = -6;
 constexpr int32_t kLevelIgnored = -7;
 
-const std::set<std::string> kTextFunctions = {"getActiveLoggerName", "getLoggerNameById",
-                                              "getLoggerPrefix", "getLoggerPrefixById",
-                                              "getLoggerPrefixByName"};
+const std::set<std::string> kTextFunctions = {"getActiveLoggerName",   "getLoggerNameById",
+                                              "getLoggerPrefix",       "getLoggerPrefixById",
+                                              "getLoggerPrefixByName", "getLastLoggerError"};
 
 struct IntCall {
     const char* name;
@@ -104,6 +104,13 @@ TEST_F(Results, EveryIntFunctionRefusingWithNoLoggerIsZeroExtended) {
         {"getLoggerBaseLevel", {}, kNotFound},
         {"getLoggerBaseLevelById", {1}, kNotFound},
         {"getLoggerBaseLevelByName", {n}, kNotFound},
+        {"setLoggerFileLimit", {4, 2}, kNotFound},
+        {"setLoggerFileLimitById", {1, 4, 2}, kNotFound},
+        {"setLoggerFileLimitByName", {n, 4, 2}, kNotFound},
+        {"setLoggerFileLimitAll", {4, 2}, kNotFound},
+        {"getLoggerFileLimit", {}, kNotFound},
+        {"getLoggerFileLimitById", {1}, kNotFound},
+        {"getLoggerFileLimitByName", {n}, kNotFound},
     };
     expectAll(calls);
 
