@@ -98,34 +98,34 @@ void recordReason(const char* name, const Failure& failure) {
     ReasonWriter reason(block);
     reason.addName(name);
     switch (failure.cause) {
-    case Cause::System:
-        reason.addSystemCause(failure.number);
-        break;
-    case Cause::NoMemory:
-        reason.add("out of memory");
-        break;
-    case Cause::EmptyText:
-        reason.add("the name is empty");
-        break;
-    case Cause::NoResolver:
-        if (failure.number > 0) {
-            reason.add("this engine cannot resolve ");
+        case Cause::System:
+            reason.addSystemCause(failure.number);
+            break;
+        case Cause::NoMemory:
+            reason.add("out of memory");
+            break;
+        case Cause::EmptyText:
+            reason.add("the name is empty");
+            break;
+        case Cause::NoResolver:
+            if (failure.number > 0) {
+                reason.add("this engine cannot resolve ");
+                addToken(reason, name);
+                reason.add(" (interface ");
+                reason.addNumber(failure.number);
+                reason.add(")");
+            } else {
+                reason.add("no engine is there to resolve ");
+                addToken(reason, name);
+            }
+            break;
+        case Cause::NoPathFromEngine:
+            reason.add("the engine gave no path for ");
             addToken(reason, name);
-            reason.add(" (interface ");
-            reason.addNumber(failure.number);
-            reason.add(")");
-        } else {
-            reason.add("no engine is there to resolve ");
-            addToken(reason, name);
-        }
-        break;
-    case Cause::NoPathFromEngine:
-        reason.add("the engine gave no path for ");
-        addToken(reason, name);
-        break;
-    case Cause::None:
-        reason.add("the logger has no file");
-        break;
+            break;
+        case Cause::None:
+            reason.add("the logger has no file");
+            break;
     }
 }
 

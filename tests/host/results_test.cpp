@@ -163,6 +163,7 @@ TEST_F(Results, TextsAndTheirRefusalsComeBackAsTexts) {
     expectTextResult("getLoggerPrefix", {}, "LOG_NOT_FOUND");
     expectTextResult("getLoggerPrefixById", {1}, "LOG_NOT_FOUND");
     expectTextResult("getLoggerPrefixByName", {a}, "LOG_NOT_FOUND");
+    expectTextResult("getLastLoggerError", {}, "");
 
     const int32_t first = create("a.log");
     const int32_t second = create("b.log");
@@ -191,6 +192,12 @@ TEST_F(Results, TextsAndTheirRefusalsComeBackAsTexts) {
     expectTextResult("getActiveLoggerName", {}, "LOG_NOT_FOUND");
     expectTextResult("getLoggerPrefix", {}, "LOG_NOT_FOUND");
     expectTextResult("getLoggerNameById", {first}, "LOG_NOT_FOUND");
+
+    ASSERT_EQ(call("createLogger", {slot("missing/d.log"), 0}).asInt(), kSysError);
+    ASSERT_NE(call("getLastLoggerError").asText(), nullptr);
+    const std::string reason = call("getLastLoggerError").asText();
+    EXPECT_EQ(reason.rfind("missing/d.log: ", 0), 0u) << reason;
+    expectTextResult("getLastLoggerError", {}, reason);
 }
 
 TEST_F(Results, ManyShortNamesAndPrefixesAllComeBackAsTexts) {
