@@ -174,11 +174,13 @@ TEST_F(FileLimits, ARefusedRetirementKeepsTheLinesInTheFileAndTheNextWriteOutTri
     logLines(id, 1, 30);
     EXPECT_EQ(numbered(lines(at("game.log"))).size(), 30u) << "every line went on into the file";
 #ifdef _WIN32
-    EXPECT_EQ(lastError(),
-              "game.log: retiring it to game.1.log was refused: permission denied (Windows error 5)");
+    EXPECT_EQ(
+        lastError(),
+        "game.log: retiring it to game.1.log was refused: permission denied (Windows error 5)");
 #else
-    EXPECT_EQ(lastError(), "game.log: retiring it to game.1.log was refused: the name is that of a "
-                           "folder (errno 21)");
+    EXPECT_EQ(lastError(),
+              "game.log: retiring it to game.1.log was refused: the name is that of a "
+              "folder (errno 21)");
 #endif
     fs::remove_all(at("game.1.log"));
     logLines(id, 31, 31);
@@ -199,7 +201,8 @@ TEST_F(FileLimits, LoggersSharingTheFileFollowItIntoTheFreshOne) {
     // into a retired file.
     Lines all;
     for (int kept = 9; kept >= 0; --kept) {
-        const std::string name = kept == 0 ? "shared.log" : "shared." + std::to_string(kept) + ".log";
+        const std::string name =
+            kept == 0 ? "shared.log" : "shared." + std::to_string(kept) + ".log";
         if (!fs::exists(at(name.c_str()))) continue;
         EXPECT_LE(fs::file_size(at(name.c_str())), 1024u) << name;
         const Lines part = numbered(lines(at(name.c_str())));
@@ -219,8 +222,9 @@ struct RetiredName {
 TEST_F(FileLimits, ANameIsNumberedBeforeItsExtensionOrAtItsEndWithNone) {
     fs::create_directories(at("logs.d"));
     const RetiredName names[] = {
-        {"game.log", "game.1.log"}, {"game", "game.1"},           {"logs.d/game", "logs.d/game.1"},
-        {"a.b.log", "a.b.1.log"},   {"logs.d/.log", "logs.d/.log.1"},
+        {"game.log", "game.1.log"},       {"game", "game.1"},
+        {"logs.d/game", "logs.d/game.1"}, {"a.b.log", "a.b.1.log"},
+        {"logs.d/.log", "logs.d/.log.1"},
     };
     for (const RetiredName& n : names) {
         const int32_t id = createLimited(n.name, 1, 1);
