@@ -15,6 +15,16 @@
 #include "plugin_fixture.h"
 #include "support/log_lines.h"
 
+#ifdef _WIN32
+extern "C" {
+__declspec(dllimport) void* __stdcall CreateFileA(const char* name, unsigned long access,
+                                                  unsigned long share, void* security,
+                                                  unsigned long disposition, unsigned long flags,
+                                                  void* templateFile);
+__declspec(dllimport) int __stdcall CloseHandle(void* object);
+}
+#endif
+
 namespace quillet::host_test {
 namespace {
 
@@ -212,6 +222,29 @@ TEST_F(FileLimits, LoggersSharingTheFileFollowItIntoTheFreshOne) {
     for (int number = 1; number <= 60; ++number) EXPECT_EQ(all[number - 1], line(number));
     EXPECT_TRUE(fs::exists(at("shared.5.log")));
 }
+
+#ifdef _WIN32
+TEST_F(FileLimits, AFileAnotherProgramHoldsIsRetiredOnceItLetsGo) {
+    const int32_t id = createLimited("game.log", 1, 1);
+    // Open to read as a virus scanner may, sharing it for reading and writing but not for
+    // renaming or deleting.
+    constexpr unsigned long kGenericRead = 0x80000000;
+    constexpr unsigned long kShareReadWrite = 0x1 | 0x2;
+    constexpr unsigned long kOpenExisting = 3;
+    void* held = CreateFileA(at("game.log").c_str(), kGenericRead, kShareReadWrite, nullptr,
+                             kOpenExisting, 0x80, nullptr);
+    ASSERT_NE(held, reinterpret_cast<void*>(-1));
+    logLines(id, 1, 20);
+    CloseHandle(held);
+    EXPECT_EQ(numbered(lines(at("game.log"))).size(), 20u);
+    EXPECT_EQ(lastError(),
+              "game.log: retiring it to game.1.log was refused: another program "
+              "holds the file (Windows error 32)");
+    logLines(id, 21, 21);
+    EXPECT_EQ(numbered(lines(at("game.1.log"))).size(), 20u);
+    EXPECT_EQ(lines(at("game.log")), (Lines{kContinued, line(21)}));
+}
+#endif
 
 // The name a file is retired to, beside the name it bears.
 struct RetiredName {
