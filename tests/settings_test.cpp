@@ -75,7 +75,8 @@ std::string describeLoggers() {
             << logger->hasFile() << " on " << int{logger->status()} << " buffer "
             << logger->linesUsed() << "/" << logger->bufferLines() << " options "
             << logger->options() << " prefix '" << logger->prefix().c_str() << "' base "
-            << logger->baseLevel() << "\n";
+            << logger->baseLevel() << " limit " << logger->fileLimitKilobytes() << " KiB, "
+            << logger->filesKept() << " kept\n";
     }
     return out.str();
 }
@@ -340,6 +341,7 @@ class SettingsRefusals : public Settings {
             callInt("setLoggerOptionsById", at.liveId, LOG_OPT_LEVEL | LOG_OPT_PREFIX);
             callInt("setLoggerPrefixById", at.liveId, "old");
             callInt("setLoggerBaseLevelById", at.liveId, LOG_LEVEL_INFO);
+            callInt("setLoggerFileLimitById", at.liveId, 64, 3);
             note(at.liveId, "buffered");
         }
         return at;

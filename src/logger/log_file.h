@@ -131,6 +131,7 @@ class LogFile {
     platform::FileIdentity identity_;
     bool pipe_ = false;
     bool regular_ = false;
+    // Set on each LogFile open on a file while it is retired, whose handle is closed meanwhile.
     bool retiring_ = false;
     Failure failure_;
     // The path opened, and after it room for two numbered paths, for retiring without

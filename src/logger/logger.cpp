@@ -175,7 +175,9 @@ int32_t Logger::refuse(const Failure& failure) const {
 }
 
 int32_t Logger::refuseForNoFile() const {
-    return refuse(fileFailure_);
+    // A logger sharing its file with another can lose it while the other retires it: then no
+    // opening of its own failed, and the file tells why.
+    return refuse(fileFailure_.cause != Cause::None ? fileFailure_ : file_.failure());
 }
 
 bool Logger::moveEachLineToFileBuffer() {
