@@ -50,9 +50,25 @@ TEST(ScriptHeader, ATooltipLineStandsAboveItsImportOnly) {
               "import int third();\r\n");
 }
 
-// The functions' lines are the ones game scripts have always had; tooltips are the type's.
-TEST(ScriptHeader, TheModulesFunctionsHaveNoTooltipAndTheTypeFollowsThem) {
-    EXPECT_EQ(compose(kScriptFunctions).find("///"), std::string::npos);
+// The functions' lines, each with its tooltip where its row has one, then the type's block.
+TEST(ScriptHeader, TheModulesHeaderIsItsTableWithATooltipLineForEachRowThatHasOne) {
+    const std::string header = compose(kScriptFunctions);
+    std::size_t tooltips = 0;
+    for (const ScriptFunction& function : kScriptFunctions) {
+        if (!function.tooltip) continue;
+        ++tooltips;
+        const std::string line = std::string("/// ") + function.tooltip + "\r\nimport ";
+        EXPECT_NE(header.find(line), std::string::npos) << function.name;
+    }
+    std::size_t lines = 0;
+    for (std::size_t at = header.find("///"); at != std::string::npos;
+         at = header.find("///", at + 3)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, tooltips);
+}
+
+TEST(ScriptHeader, TheTypesBlockFollowsTheFunctions) {
     const std::string header = scriptHeader();
     EXPECT_EQ(header, compose(kScriptFunctions, 16384, kLoggerMembers));
     const std::string functions = compose(kScriptFunctions);

@@ -67,6 +67,18 @@ int32_t idOf(int32_t loggerId) {
 int32_t optionsOf(int32_t loggerId) {
     return loggerRegistry().findLoggerById(loggerId)->options();
 }
+int32_t filesKeptOf(int32_t loggerId) {
+    return loggerRegistry().findLoggerById(loggerId)->filesKept();
+}
+// The two attributes of one setting: each sets its half with the other half as it is, through
+// setLoggerFileLimitById, whose refusals and reasons (getLastLoggerError) are theirs.
+int32_t setFileLimitKilobytes(int32_t loggerId, int32_t kilobytes) {
+    return FamilyForms<SetFileLimit>::byId(loggerId, kilobytes, filesKeptOf(loggerId));
+}
+int32_t setFilesKept(int32_t loggerId, int32_t filesKept) {
+    return FamilyForms<SetFileLimit>::byId(loggerId, FamilyForms<GetFileLimit>::byId(loggerId),
+                                           filesKept);
+}
 
 // Bools are false for a closed handle, where ints answer LOG_NOT_FOUND.
 intptr_t isValid(intptr_t self) {
@@ -185,6 +197,13 @@ constexpr ScriptMember kMembers[] = {
     attribute("attribute bool Enabled", "Whether the logger takes messages, as its status.",
               "Logger::get_Enabled", direct<&isEnabled>(), "Logger::set_Enabled",
               member<byId<SetStatus>()>()),
+    attribute("attribute int FileLimit",
+              "The file's size limit in kilobytes (0: none), as setLoggerFileLimit.",
+              "Logger::get_FileLimit", member<byId<GetFileLimit>()>(), "Logger::set_FileLimit",
+              member<&setFileLimitKilobytes>()),
+    attribute("attribute int FilesKept", "How many retired files are kept (0 to 9).",
+              "Logger::get_FilesKept", member<&filesKeptOf>(), "Logger::set_FilesKept",
+              member<&setFilesKept>()),
     attribute("readonly attribute String FileName", "The file name it was given; \"\" once closed.",
               "Logger::get_FileName", member<&script::getLoggerNameById>()),
     attribute("readonly attribute int ID", "The id the functions know it by.", "Logger::get_ID",

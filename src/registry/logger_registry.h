@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "logger/logger.h"
+#include "logger/reasons.h"
 #include "registry/id_index.h"
 #include "registry/logger_list.h"
 #include "registry/name_index.h"
@@ -57,6 +58,10 @@ class LoggerRegistry {
     // Destroys every logger left without shutting it down, and frees the registry's own
     // storage: for when the module goes away.
     void dropAllLoggersAtUnload();
+
+    // The reason for the most recent LOG_SYS_ERROR any call answered ("" until one did), in
+    // storage a script may be handed (logger/reasons.h).
+    const char* lastError() const { return lastReason(); }
 
     // The registered loggers in registry order.
     const LoggerList& loggers() const { return loggers_; }

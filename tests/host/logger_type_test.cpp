@@ -116,6 +116,12 @@ TEST_F(LoggerType, EveryMemberAnswersWhatItsFunctionAnswers) {
          "changeLoggerLogFileById",
          {slot("b2.log"), slot(kOverwrite)}},
         {"Warn", {slot("in the second file")}, "logById", {slot(2), slot("in the second file")}},
+        {"set_FileLimit", {slot(-1)}, "setLoggerFileLimitById", {slot(-1), slot(1)}},
+        {"set_FileLimit", {slot(64)}, "setLoggerFileLimitById", {slot(64), slot(1)}},
+        {"get_FileLimit", {}, "getLoggerFileLimitById", {}},
+        {"set_FilesKept", {slot(10)}, "setLoggerFileLimitById", {slot(64), slot(10)}},
+        {"set_FilesKept", {slot(3)}, "setLoggerFileLimitById", {slot(64), slot(3)}},
+        {"get_FileLimit", {}, "getLoggerFileLimitById", {}},
         {"MakeActive", {}, "setActiveLoggerById", {}},
         {"Close", {}, "deleteLoggerById", {}},
     };
@@ -147,6 +153,9 @@ TEST_F(LoggerType, GettersReadTheLoggerTheFunctionsSee) {
     expectInt(on(log, "get_Enabled"), 0, "Enabled off");
     ASSERT_EQ(call("setLoggerStatusById", {slot(id), slot(5)}).asInt(), kOk);
     expectInt(on(log, "get_Enabled"), 1, "any non-zero status is on");
+    ASSERT_EQ(call("setLoggerFileLimitById", {slot(id), slot(10), slot(2)}).asInt(), kOk);
+    expectInt(on(log, "get_FileLimit"), 10, "FileLimit");
+    expectInt(on(log, "get_FilesKept"), 2, "FilesKept");
     expectInt(on(log, "get_Valid"), 1, "Valid");
     expectString(on(log, "get_FileName"), "game.log", "FileName");
     expectString(on(log, "get_Prefix"), call("getLoggerPrefixById", {slot(id)}).asText(), "Prefix");
@@ -223,6 +232,10 @@ TEST_F(LoggerType, AClosedHandleAnswersNotFoundWithoutLookingAtItsArguments) {
         {"get_BufferLinesUsed", {}},
         {"set_Enabled", {slot(1)}},
         {"get_ID", {}},
+        {"get_FileLimit", {}},
+        {"set_FileLimit", {slot(-1)}},
+        {"get_FilesKept", {}},
+        {"set_FilesKept", {slot(99)}},
     };
     for (intptr_t closed : {a, b}) {
         for (const auto& row : rows) {
