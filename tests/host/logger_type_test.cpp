@@ -86,7 +86,7 @@ TEST_F(LoggerType, EveryMemberAnswersWhatItsFunctionAnswers) {
         {"Fatal", {fmt, slot(4), slot("w")}, "logById", {slot(4), fmt, slot(4), slot("w")}},
         {"Log", {slot(2), fmt, slot(5), slot("v")}, "logById", {slot(2), fmt, slot(5), slot("v")}},
         {"Warn", {empty}, "logById", {slot(2), empty}},
-        {"Log", {slot(9), fmt}, "logById", {slot(9), fmt}},
+        {"Log", {slot(9), fmt, slot(6), slot("u")}, "logById", {slot(9), fmt, slot(6), slot("u")}},
         {"set_Options", {slot(kOptLevel)}, "setLoggerOptionsById", {slot(kOptLevel)}},
         {"Info", {slot("levelled")}, "logById", {slot(1), slot("levelled")}},
         {"set_BaseLevel", {slot(7)}, "setLoggerBaseLevelById", {slot(7)}},
