@@ -110,7 +110,7 @@ std::size_t composeScriptHeader(const ScriptFunctionTable& functions, char* out,
             writer.line("  /// %s\r\n", member.tooltip);
             writer.line("  import %s;\r\n", member.declaration);
         }
-        writer.line("};\r\n");
+        writer.line("%s", "};\r\n");
     }
     return writer.used();
 }
