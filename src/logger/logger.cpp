@@ -96,6 +96,17 @@ int32_t Logger::writeOutLines() {
     return LOG_OK;
 }
 
+int32_t Logger::writeOutToSystem() {
+    const int32_t written = writeOutLines();
+    if (written != LOG_OK) return written;
+    ChangeScope change;
+    return (options_ & LOG_OPT_FLUSH) || file_.handOver() ? LOG_OK : LOG_SYS_ERROR;
+}
+
+int32_t Logger::markRestored() {
+    return storeMarker(kRestoredMarker);
+}
+
 bool Logger::moveLinesToFile() {
     int32_t staged = 0;
     while (staged < lines_.used()) {

@@ -20,6 +20,8 @@ class Logger {
     // After a crash the stop marker names its cause: "---- Log Stopped (crash: SIGSEGV) ----".
     static constexpr const char* kCrashMarkerOpening = "---- Log Stopped (crash: ";
     static constexpr const char* kCrashMarkerClosing = ") ----";
+    // Where a restored saved game took the story back to, stored as the markers are.
+    static constexpr const char* kRestoredMarker = "---- Saved Game Restored ----";
     // Tags of levels 0 to 4; the marker level has none.
     static constexpr const char* levelNames[] = {"DEBUG", "INFO", "WARN", "ERROR", "FATAL"};
 
@@ -54,6 +56,16 @@ class Logger {
     // order, and no line is ever written twice.
     int32_t writeOutLines();
     int32_t setPrefixText(const char* text);
+    // Room for a name or prefix of `length` bytes, so that giving it one cannot fail.
+    bool reserveName(std::size_t length) { return fileName_.reserve(length); }
+    bool reservePrefix(std::size_t length) { return prefix_.reserve(length); }
+    // Any prefix, the empty one (none set) included; with room reserved it cannot fail.
+    bool restorePrefix(const char* text) { return prefix_.assign(text); }
+    // writeOutLines, then the file's own buffer handed to the system whatever the options:
+    // for moments a game maker trusts, such as a save.
+    int32_t writeOutToSystem();
+    // Stores kRestoredMarker as the markers are stored: raw, when the logger is on.
+    int32_t markRestored();
     // The last call before the logger is dropped: closeLog and release the buffer. With no
     // file, LOG_SYS_ERROR and nothing is released; LOG_SYS_ERROR also when closeLog lost lines,
     // but the logger is shut down then.

@@ -1,11 +1,10 @@
 #include "registry/logger_registry.h"
 
-#include <cstdlib>
-#include <new>
 #include <type_traits>
 
 #include "logger/change_scope.h"
 #include "logger/log_constants.h"
+#include "registry/logger_memory.h"
 
 namespace quillet {
 
@@ -13,20 +12,6 @@ namespace quillet {
 // through discardAllLoggers while the loggers' files can still be written.
 LoggerRegistry theLoggerRegistry;
 static_assert(std::is_trivially_destructible_v<LoggerRegistry>);
-
-namespace {
-
-Logger* makeLogger(int32_t id) {
-    void* block = std::malloc(sizeof(Logger));
-    return block ? new (block) Logger(id) : nullptr;
-}
-
-void destroy(Logger* logger) {
-    logger->~Logger();
-    std::free(logger);
-}
-
-}  // namespace
 
 int32_t LoggerRegistry::createLogger(const char* fileName, int32_t mode) {
     ChangeScope change;
@@ -38,7 +23,7 @@ int32_t LoggerRegistry::createLogger(const char* fileName, int32_t mode) {
     Logger* logger = makeLogger(createdCount_ + 1);
     if (!logger) return LOG_SYS_ERROR;
     if (logger->createLog(fileName, mode) != LOG_OK) {
-        destroy(logger);
+        destroyLogger(logger);
         return LOG_SYS_ERROR;
     }
     loggers_.append(logger);
@@ -66,7 +51,7 @@ int32_t LoggerRegistry::removeLogger(Logger& logger) {
     unindexName(logger, position);
     ids_.remove(logger.id());
     loggers_.removeAt(position);
-    destroy(&logger);
+    destroyLogger(&logger);
     return shutDown;
 }
 
@@ -91,7 +76,7 @@ int32_t LoggerRegistry::removeAllLoggers() {
     while (loggers_.count() > kept) {
         Logger* removed = loggers_.removeLast();
         ids_.remove(removed->id());
-        destroy(removed);
+        destroyLogger(removed);
     }
     names_.clear();
     for (Logger* logger : loggers_) indexName(*logger);
@@ -101,7 +86,7 @@ int32_t LoggerRegistry::removeAllLoggers() {
 void LoggerRegistry::discardAllLoggers() {
     ChangeScope change;
     activeLogger_ = nullptr;
-    while (loggers_.count() > 0) destroy(loggers_.removeLast());
+    while (loggers_.count() > 0) destroyLogger(loggers_.removeLast());
     loggers_.release();
     ids_.release();
     names_.release();

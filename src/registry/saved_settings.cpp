@@ -1,0 +1,82 @@
+#include "registry/saved_settings.h"
+
+#include "registry/settings_families.h"
+
+namespace quillet::saved {
+
+namespace {
+
+const ScriptText& noText(const Logger& logger) {
+    return logger.prefix();
+}
+int32_t noNumber(const Logger&) {
+    return 0;
+}
+bool nothingToPrepare(Logger&, const SavedValue&, bool) {
+    return true;
+}
+
+// The status is the byte a script's value leaves.
+bool validStatus(const SavedValue& value) {
+    return value.number >= 0 && value.number <= 255;
+}
+// Every bit of the options is kept, also those no option names.
+bool anyOptions(const SavedValue&) {
+    return true;
+}
+bool validBaseLevel(const SavedValue& value) {
+    return settings::isLevel(value.number);
+}
+bool validBufferLines(const SavedValue& value) {
+    return settings::SetBufferSize::valid(value.number);
+}
+// A prefix is never set empty, but a logger that was never given one has the empty one.
+bool validPrefix(const SavedValue& value) {
+    for (uint32_t i = 0; i < value.length; ++i) {
+        if (value.text[i] == '\0') return false;
+    }
+    return true;
+}
+
+// A fresh record gets its buffer here, so that the restore allocates none later; a registered
+// logger keeps its buffer until apply, as a script's setLoggerBufferSize would.
+bool prepareBufferLines(Logger& logger, const SavedValue& value, bool fresh) {
+    if (!fresh) return true;
+    logger.setBufferLines(value.number);
+    return logger.lines().exists();
+}
+void applyBufferLines(Logger& logger, const SavedValue& value) {
+    if (logger.bufferLines() != value.number || !logger.lines().exists()) {
+        logger.setBufferLines(value.number);
+    }
+}
+
+bool preparePrefix(Logger& logger, const SavedValue& value, bool) {
+    return logger.reservePrefix(value.length);
+}
+void applyPrefix(Logger& logger, const SavedValue& value) {
+    logger.restorePrefix(value.text);
+}
+
+}  // namespace
+
+const SavedSetting kSavedSettings[kSavedSettingCount] = {
+    {false, "a logger's status is out of range",
+     [](const Logger& logger) -> int32_t { return logger.status(); }, noText, validStatus,
+     nothingToPrepare, [](Logger& logger, const SavedValue& value) { logger.setStatus(value.number); }},
+    {false, "a logger's options are out of range",
+     [](const Logger& logger) { return logger.options(); }, noText, anyOptions, nothingToPrepare,
+     [](Logger& logger, const SavedValue& value) { logger.setOptions(value.number); }},
+    {false, "a logger's base level is out of range",
+     [](const Logger& logger) { return logger.baseLevel(); }, noText, validBaseLevel,
+     nothingToPrepare,
+     [](Logger& logger, const SavedValue& value) { logger.setBaseLevel(value.number); }},
+    {false, "a logger's buffer size is out of range",
+     [](const Logger& logger) { return logger.bufferLines(); }, noText, validBufferLines,
+     prepareBufferLines, applyBufferLines},
+    {true, "a logger's prefix holds a NUL byte", noNumber,
+     [](const Logger& logger) -> const ScriptText& { return logger.prefix(); }, validPrefix,
+     preparePrefix, applyPrefix},
+};
+
+}  // namespace quillet::saved
