@@ -25,7 +25,8 @@ constexpr CrcTable kTable = makeTable();
 
 uint32_t crc32(const unsigned char* bytes, std::size_t length) {
     uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < length; ++i) crc = kTable.entries[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    for (std::size_t i = 0; i < length; ++i)
+        crc = kTable.entries[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
 

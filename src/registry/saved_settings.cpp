@@ -63,7 +63,8 @@ void applyPrefix(Logger& logger, const SavedValue& value) {
 const SavedSetting kSavedSettings[kSavedSettingCount] = {
     {false, "a logger's status is out of range",
      [](const Logger& logger) -> int32_t { return logger.status(); }, noText, validStatus,
-     nothingToPrepare, [](Logger& logger, const SavedValue& value) { logger.setStatus(value.number); }},
+     nothingToPrepare,
+     [](Logger& logger, const SavedValue& value) { logger.setStatus(value.number); }},
     {false, "a logger's options are out of range",
      [](const Logger& logger) { return logger.options(); }, noText, anyOptions, nothingToPrepare,
      [](Logger& logger, const SavedValue& value) { logger.setOptions(value.number); }},
