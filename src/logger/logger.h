@@ -56,8 +56,10 @@ class Logger {
     // order, and no line is ever written twice.
     int32_t writeOutLines();
     int32_t setPrefixText(const char* text);
-    // Room for a name or prefix of `length` bytes, so that giving it one cannot fail.
-    bool reserveName(std::size_t length) { return fileName_.reserve(length); }
+    // The name alone, before openLog is given the same one (which then cannot fail): a record
+    // is known by its name before its file opens. False when no storage could be had.
+    bool nameBeforeOpening(const char* name) { return fileName_.assign(name); }
+    // Room for a prefix of `length` bytes, so that giving it one cannot fail.
     bool reservePrefix(std::size_t length) { return prefix_.reserve(length); }
     // Any prefix, the empty one (none set) included; with room reserved it cannot fail.
     bool restorePrefix(const char* text) { return prefix_.assign(text); }

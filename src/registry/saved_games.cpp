@@ -77,7 +77,8 @@ class RestorePlan {
                 return false;
             }
             loggers_[i]->initDefaults();
-            if (!loggers_[i]->lines().exists() || !loggers_[i]->reserveName(saved.name.length)) {
+            if (!loggers_[i]->lines().exists() ||
+                !loggers_[i]->nameBeforeOpening(saved.name.text)) {
                 return false;
             }
         } else {

@@ -78,7 +78,8 @@ Bytes payload(int32_t nextId, int32_t activeId, const std::vector<SavedLogger>& 
     for (const SavedLogger& logger : loggers) {
         putNumber(out, static_cast<uint32_t>(logger.id));
         putText(out, logger.name);
-        for (int32_t number : {logger.status, logger.options, logger.baseLevel, logger.bufferLines}) {
+        for (int32_t number :
+             {logger.status, logger.options, logger.baseLevel, logger.bufferLines}) {
             putNumber(out, static_cast<uint32_t>(number));
         }
         putText(out, logger.prefix);
@@ -183,6 +184,8 @@ TEST_F(SavedGames, ARestoreBringsBackTheLoggersIdsAndSettingsThatWereSaved) {
 
     EXPECT_EQ(intCall("getActiveLoggerId"), b);
     EXPECT_EQ(nameOf(a), "a.log");
+    EXPECT_EQ(intCall("getLoggerIdByName", {slot("a.log")}), a);
+    EXPECT_EQ(intCall("getLoggerIdByName", {slot("c.log")}), -4);
     EXPECT_EQ(nameOf(c), "LOG_PARAM_ERROR") << "an id not handed out yet";
     EXPECT_EQ(prefixOf(b), "B");
     EXPECT_EQ(intCall("getLoggerBaseLevelById", {slot(b)}), 1);
@@ -212,8 +215,8 @@ TEST_F(SavedGames, ASaveHandsEveryLoggersLinesToTheSystemFirst) {
     EXPECT_EQ(logLines("b.log"), (Lines{kStart, "two"}));
     EXPECT_EQ(intCall("getLoggerBufferLinesUsedById", {slot(a)}), 0);
     // The engine's order, and only the events the plugin asked for.
-    EXPECT_EQ(host.engine.requestedEvents() & (plugin_host::kEventSaveGame |
-                                               plugin_host::kEventRestoreGame),
+    EXPECT_EQ(host.engine.requestedEvents() &
+                  (plugin_host::kEventSaveGame | plugin_host::kEventRestoreGame),
               plugin_host::kEventSaveGame | plugin_host::kEventRestoreGame);
 }
 
@@ -320,6 +323,8 @@ TEST_F(SavedGames, TheStateSurvivesTheUnloadOfThePlugin) {
     ASSERT_TRUE(host.restoreGame(1));
     EXPECT_EQ(nameOf(a), "a.log");
     EXPECT_EQ(nameOf(b), "b.log");
+    EXPECT_EQ(intCall("getLoggerIdByName", {slot("a.log")}), a);
+    EXPECT_EQ(intCall("getLoggerIdByName", {slot("room5.log")}), -4);
     EXPECT_EQ(intCall("getActiveLoggerId"), b);
     EXPECT_EQ(logById(a, "meant for a"), 0);
     EXPECT_EQ(create("c.log"), 3);
@@ -401,9 +406,12 @@ TEST_F(SavedGames, AnyChangedByteChangesNothing) {
             Bytes damaged = whole;
             damaged[at] = static_cast<unsigned char>(damaged[at] ^ flip);
             std::string why = "the data is damaged (its checksum differs)";
-            if (at < 4) why = "the data is not Quillet's";
-            else if (at < 8) why = "the data is of a format this version of Quillet does not know";
-            else if (at < 12) why = "the data's stated length differs from its size";
+            if (at < 4)
+                why = "the data is not Quillet's";
+            else if (at < 8)
+                why = "the data is of a format this version of Quillet does not know";
+            else if (at < 12)
+                why = "the data's stated length differs from its size";
             expectRefused(damaged, why);
         }
     }
@@ -444,8 +452,10 @@ TEST_F(SavedGames, DataThatNoSaveCouldHoldChangesNothing) {
         {"a name longer than the data", longName, "the data ends inside a logger"},
         {"ids repeated", payload(3, 1, {one, named(1, "two.log")}),
          "a logger's id is out of order or repeated"},
-        {"ids out of order", payload(3, 1, {two, one}), "a logger's id is out of order or repeated"},
-        {"id 0", payload(3, 0, {named(0, "zero.log")}), "a logger's id is out of order or repeated"},
+        {"ids out of order", payload(3, 1, {two, one}),
+         "a logger's id is out of order or repeated"},
+        {"id 0", payload(3, 0, {named(0, "zero.log")}),
+         "a logger's id is out of order or repeated"},
         {"negative id", payload(3, 0, {named(-1, "minus.log")}),
          "a logger's id is out of order or repeated"},
         {"active not saved", payload(3, 2, {one}), "the active logger is not among the saved ones"},
@@ -504,7 +514,8 @@ TEST_F(SavedGamesOnAnOlderEngine, SaysWhyInTheDebugConsole) {
     ASSERT_TRUE(host.restoreGame(1));
     EXPECT_EQ(host.engine.engineLog,
               (std::vector<EngineLogLine>{
-                  {std::nullopt, "", kNotRestored + std::string("the data is too short for its header")}}));
+                  {std::nullopt, "",
+                   kNotRestored + std::string("the data is too short for its header")}}));
     EXPECT_EQ(nameOf(1), "a.log");
 }
 
