@@ -78,6 +78,13 @@ void ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
     for (std::size_t i = 0; i < shown.size(); ++i) out_ << (i ? ", " : "") << shown[i];
     out_ << ") -> ";
 
+    if (checked.engine != EngineStatement::None) {
+        std::vector<int32_t> ints;
+        for (const intptr_t argument : slots) ints.push_back(static_cast<int32_t>(argument));
+        runEngineStatement(checked, ints);
+        return;
+    }
+
     plugin_host::EngineResult result{0};
     std::optional<std::string> text;
     {
@@ -96,6 +103,18 @@ void ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
         variable.value = text;
     }
     out_ << describeResult(checked.result, result, text, state.codeNames) << "\n";
+    reportEngineLog();
+    reportAborts();
+}
+
+void ScriptRunner::runEngineStatement(const CheckedCall& checked,
+                                      const std::vector<int32_t>& arguments) {
+    std::string outcome;
+    {
+        const CrashContext inStatement(out_, "");
+        outcome = run::runEngineStatement(checked.engine, arguments, host_, runAgain_);
+    }
+    out_ << outcome << "\n";
     reportEngineLog();
     reportAborts();
 }
