@@ -68,7 +68,9 @@ void makePlain(Bytes& bytes, std::size_t at, std::size_t length) {
 // Walks the payload from `at` as the reader does, as far as it goes; a name it does not reach
 // is one the reader refuses before opening anything.
 void makeNamesPlain(Bytes& bytes, std::size_t at) {
-    const auto fits = [&](std::size_t count) { return at <= bytes.size() && bytes.size() - at >= count; };
+    const auto fits = [&](std::size_t count) {
+        return at <= bytes.size() && bytes.size() - at >= count;
+    };
     if (!fits(12)) return;
     const uint32_t count = numberAt(bytes, at + 8);
     at += 12;
@@ -119,8 +121,9 @@ void checkIndexes() {
         previous = logger->id();
         require(registry.findLoggerById(logger->id()) == logger, "id index differs");
         Logger* first = registry.findLoggerByName(logger->fileName().c_str());
-        require(first && first->id() <= logger->id() && first->fileName().equals(logger->fileName()),
-                "name index differs");
+        require(
+            first && first->id() <= logger->id() && first->fileName().equals(logger->fileName()),
+            "name index differs");
         activeListed |= registry.activeLogger() == logger;
     }
     require(activeListed, "the active logger is not listed");
@@ -171,7 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // The files the restored loggers made pile up otherwise; open ones stay usable.
     if (++inputs % 512 == 0) {
         std::error_code ignored;
-        for (const auto& entry : fs::directory_iterator(folder, ignored)) fs::remove_all(entry, ignored);
+        for (const auto& entry : fs::directory_iterator(folder, ignored))
+            fs::remove_all(entry, ignored);
     }
     const InFolder inFolder;
     require(saved::restoreLoggers(knownState.data(), knownState.size()) == nullptr,

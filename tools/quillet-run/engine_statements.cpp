@@ -23,9 +23,8 @@ std::string save(plugin_host::PluginHost& host, int32_t slot) {
 std::string restore(plugin_host::PluginHost& host, int32_t slot) {
     const auto saved = host.savedGames.find(slot);
     if (saved == host.savedGames.end()) return "slot " + std::to_string(slot) + " holds no save";
-    const std::string what = saved->second
-                                 ? "RESTOREGAME read " + pluginBytes(saved->second)
-                                 : "it holds no data of the plugin's, so no RESTOREGAME";
+    const std::string what = saved->second ? "RESTOREGAME read " + pluginBytes(saved->second)
+                                           : "it holds no data of the plugin's, so no RESTOREGAME";
     host.restoreGame(slot);
     return "slot " + std::to_string(slot) + " restored: " + what;
 }

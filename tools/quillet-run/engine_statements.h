@@ -20,7 +20,7 @@ enum class EngineStatement { None, SaveGameSlot, RestoreGameSlot, RunGameAgain }
 struct EngineStatementForm {
     const char* name;
     EngineStatement statement;
-    std::size_t intArguments;  // the first ones, ints
+    std::size_t intArguments;   // the first ones, ints
     std::size_t textArguments;  // optional texts after them (SaveGameSlot's description)
 };
 
