@@ -60,7 +60,8 @@ void applyPrefix(Logger& logger, const SavedValue& value) {
 
 }  // namespace
 
-const SavedSetting kSavedSettings[kSavedSettingCount] = {
+// Unsized here, so that a row too many or too few conflicts with the header's declaration.
+const SavedSetting kSavedSettings[] = {
     {false, "a logger's status is out of range",
      [](const Logger& logger) -> int32_t { return logger.status(); }, noText, validStatus,
      nothingToPrepare,

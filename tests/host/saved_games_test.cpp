@@ -281,6 +281,21 @@ TEST_F(SavedGames, ASavedLoggerWhoseFileCannotOpenIsThereWithoutAFile) {
     EXPECT_EQ(logLines("here.log"), (Lines{kStart, kRestored, kStop}));
 }
 
+TEST_F(SavedGames, ALocationTokenIsResolvedAfreshWhenTheLoggerOpensAgain) {
+    const int32_t a = create("$SAVEGAMEDIR$/logs/a.log");
+    ASSERT_TRUE(host.saveGame(1));
+    ASSERT_EQ(intCall("deleteLoggerById", {slot(a)}), 0);
+    // The player's saves folder has moved since.
+    std::filesystem::create_directory(dir.path("moved"));
+    host.engine.resolveLocationsTo({"moved", "appdata", "."});
+    host.engine.resolveRequests.clear();
+    ASSERT_TRUE(host.restoreGame(1));
+    EXPECT_EQ(nameOf(a), "$SAVEGAMEDIR$/logs/a.log");
+    EXPECT_FALSE(host.engine.resolveRequests.empty());
+    host.library.unload();
+    EXPECT_EQ(logLines("moved/logs/a.log"), (Lines{kStart, kRestored, kStop}));
+}
+
 TEST_F(SavedGames, OnlyLoggersThatAreOnGetTheRestoredMarker) {
     const int32_t on = create("on.log");
     const int32_t off = create("off.log");

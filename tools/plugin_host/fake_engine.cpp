@@ -115,7 +115,7 @@ int32_t QUILLET_HOSTCALL fileRead(Object* self, void* buffer, int32_t length, in
         FakeEngine::SaveFile& save = file->second;
         const std::size_t left = save.bytes.size() - save.readPosition;
         const std::size_t taken = std::min(left, static_cast<std::size_t>(length));
-        std::memcpy(buffer, save.bytes.data() + save.readPosition, taken);
+        if (taken > 0) std::memcpy(buffer, save.bytes.data() + save.readPosition, taken);
         save.readPosition += taken;
         count = static_cast<int32_t>(taken);
     }
