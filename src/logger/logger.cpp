@@ -83,9 +83,13 @@ void Logger::setBufferLines(int32_t capacity) {
     } else if (capacity > LOG_MAX_BUFFER_LINES) {
         capacity = LOG_MAX_BUFFER_LINES;
     }
+    setBufferLines(capacity, LineBuffer::makeSlots(capacity));
+}
+
+void Logger::setBufferLines(int32_t capacity, void* slots) {
     ChangeScope change;
     if (lines_.exists()) writeOutLines();
-    lines_.create(capacity);
+    lines_.create(capacity, slots);
 }
 
 int32_t Logger::writeOutLines() {

@@ -49,6 +49,9 @@ class Logger {
     // lines (clamped: 0 or less gives 4, above 20 gives 20). Lines that could not be written
     // are lost with the old buffer.
     void setBufferLines(int32_t capacity);
+    // The same for a capacity of 1 to 20, with slots had beforehand from
+    // LineBuffer::makeSlots(capacity): it cannot fail.
+    void setBufferLines(int32_t capacity, void* slots);
     // Moves the buffered lines, oldest first, to the file's own buffer, which hands them to
     // the system when it runs out of room, and with LOG_OPT_FLUSH at the end. LOG_OK when
     // every line is in the file or waiting in its buffer; LOG_SYS_ERROR when the system

@@ -16,10 +16,14 @@ constexpr const char* kOutOfMemory = "memory ran out";
 // What the restore makes of each saved logger: a registered one it keeps, or a fresh record.
 class RestorePlan {
   public:
-    explicit RestorePlan(const SavedState& state) : state_(state) {}
+    explicit RestorePlan(SavedState& state) : state_(state) {}
     ~RestorePlan() {
-        // Fresh records still here were never registered: the restore did not happen.
+        // What apply did not take: the restore did not happen. Fresh records still here were
+        // never registered.
         for (int32_t i = 0; i < prepared_; ++i) {
+            for (std::size_t s = 0; s < kSavedSettingCount; ++s) {
+                kSavedSettings[s].abandon(state_.loggers[i].settings[s]);
+            }
             if (fresh_[i]) destroyLogger(loggers_[i]);
         }
         std::free(loggers_);
@@ -67,7 +71,7 @@ class RestorePlan {
 
   private:
     bool prepareOne(int32_t i) {
-        const SavedLogger& saved = state_.loggers[i];
+        SavedLogger& saved = state_.loggers[i];
         Logger* alive = loggerRegistry().findLoggerById(saved.id);
         fresh_[i] = !(alive && alive->fileName().equals(saved.name.text, saved.name.length));
         if (fresh_[i]) {
@@ -98,7 +102,7 @@ class RestorePlan {
         }
     }
 
-    const SavedState& state_;
+    SavedState& state_;
     Logger** loggers_ = nullptr;
     bool* fresh_ = nullptr;
     int32_t prepared_ = 0;

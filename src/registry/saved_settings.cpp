@@ -12,9 +12,10 @@ const ScriptText& noText(const Logger& logger) {
 int32_t noNumber(const Logger&) {
     return 0;
 }
-bool nothingToPrepare(Logger&, const SavedValue&, bool) {
+bool nothingToPrepare(Logger&, SavedValue&, bool) {
     return true;
 }
+void nothingToAbandon(SavedValue&) {}
 
 // The status is the byte a script's value leaves.
 bool validStatus(const SavedValue& value) {
@@ -38,23 +39,31 @@ bool validPrefix(const SavedValue& value) {
     return true;
 }
 
-// A fresh record gets its buffer here, so that the restore allocates none later; a registered
-// logger keeps its buffer until apply, as a script's setLoggerBufferSize would.
-bool prepareBufferLines(Logger& logger, const SavedValue& value, bool fresh) {
-    if (!fresh) return true;
-    logger.setBufferLines(value.number);
-    return logger.lines().exists();
-}
-void applyBufferLines(Logger& logger, const SavedValue& value) {
-    if (logger.bufferLines() != value.number || !logger.lines().exists()) {
+// A fresh record gets its buffer here. A registered logger keeps its lines and its buffer until
+// apply, which writes them out and gives it the slots had here, when it needs new ones.
+bool prepareBufferLines(Logger& logger, SavedValue& value, bool fresh) {
+    if (fresh) {
         logger.setBufferLines(value.number);
+        return logger.lines().exists();
     }
+    if (logger.bufferLines() == value.number && logger.lines().exists()) return true;
+    value.prepared = LineBuffer::makeSlots(value.number);
+    return value.prepared != nullptr;
+}
+void applyBufferLines(Logger& logger, SavedValue& value) {
+    if (!value.prepared) return;
+    logger.setBufferLines(value.number, value.prepared);
+    value.prepared = nullptr;
+}
+void abandonBufferLines(SavedValue& value) {
+    LineBuffer::releaseSlots(value.prepared);
+    value.prepared = nullptr;
 }
 
-bool preparePrefix(Logger& logger, const SavedValue& value, bool) {
+bool preparePrefix(Logger& logger, SavedValue& value, bool) {
     return logger.reservePrefix(value.length);
 }
-void applyPrefix(Logger& logger, const SavedValue& value) {
+void applyPrefix(Logger& logger, SavedValue& value) {
     logger.restorePrefix(value.text);
 }
 
@@ -64,21 +73,21 @@ void applyPrefix(Logger& logger, const SavedValue& value) {
 const SavedSetting kSavedSettings[] = {
     {false, "a logger's status is out of range",
      [](const Logger& logger) -> int32_t { return logger.status(); }, noText, validStatus,
-     nothingToPrepare,
-     [](Logger& logger, const SavedValue& value) { logger.setStatus(value.number); }},
+     nothingToPrepare, [](Logger& logger, SavedValue& value) { logger.setStatus(value.number); },
+     nothingToAbandon},
     {false, "a logger's options are out of range",
      [](const Logger& logger) { return logger.options(); }, noText, anyOptions, nothingToPrepare,
-     [](Logger& logger, const SavedValue& value) { logger.setOptions(value.number); }},
+     [](Logger& logger, SavedValue& value) { logger.setOptions(value.number); }, nothingToAbandon},
     {false, "a logger's base level is out of range",
      [](const Logger& logger) { return logger.baseLevel(); }, noText, validBaseLevel,
-     nothingToPrepare,
-     [](Logger& logger, const SavedValue& value) { logger.setBaseLevel(value.number); }},
+     nothingToPrepare, [](Logger& logger, SavedValue& value) { logger.setBaseLevel(value.number); },
+     nothingToAbandon},
     {false, "a logger's buffer size is out of range",
      [](const Logger& logger) { return logger.bufferLines(); }, noText, validBufferLines,
-     prepareBufferLines, applyBufferLines},
+     prepareBufferLines, applyBufferLines, abandonBufferLines},
     {true, "a logger's prefix holds a NUL byte", noNumber,
      [](const Logger& logger) -> const ScriptText& { return logger.prefix(); }, validPrefix,
-     preparePrefix, applyPrefix},
+     preparePrefix, applyPrefix, nothingToAbandon},
 };
 
 }  // namespace quillet::saved

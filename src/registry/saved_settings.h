@@ -16,6 +16,8 @@ struct SavedValue {
     int32_t number = 0;
     const char* text = nullptr;
     uint32_t length = 0;
+    // What prepare had for apply, which takes it; or abandon, when the restore is not made.
+    void* prepared = nullptr;
 };
 
 struct SavedSetting {
@@ -30,9 +32,11 @@ struct SavedSetting {
     // Before anything changes: whatever giving the value needs that could fail (memory). A
     // `fresh` logger is a record of the restore's own, not registered yet, which may change at
     // will; a registered one must not change here. False when memory runs out.
-    bool (*prepare)(Logger& logger, const SavedValue& value, bool fresh);
+    bool (*prepare)(Logger& logger, SavedValue& value, bool fresh);
     // Gives the value; after prepare, it cannot fail.
-    void (*apply)(Logger& logger, const SavedValue& value);
+    void (*apply)(Logger& logger, SavedValue& value);
+    // Lets go of what prepare had, when apply did not take it.
+    void (*abandon)(SavedValue& value);
 };
 
 constexpr std::size_t kSavedSettingCount = 5;

@@ -101,7 +101,9 @@ int32_t QUILLET_HOSTCALL fileWrite(Object* self, void* buffer, int32_t length, i
         file->second.bytes.insert(file->second.bytes.end(), bytes, bytes + length);
         count = length;
     }
-    engine->fileCalls.push_back(fileCall("FWrite", length, handle, count));
+    if (engine->recordFileCalls) {
+        engine->fileCalls.push_back(fileCall("FWrite", length, handle, count));
+    }
     return count;
 }
 
@@ -119,7 +121,9 @@ int32_t QUILLET_HOSTCALL fileRead(Object* self, void* buffer, int32_t length, in
         save.readPosition += taken;
         count = static_cast<int32_t>(taken);
     }
-    engine->fileCalls.push_back(fileCall("FRead", length, handle, count));
+    if (engine->recordFileCalls) {
+        engine->fileCalls.push_back(fileCall("FRead", length, handle, count));
+    }
     return count;
 }
 

@@ -80,8 +80,10 @@ class FakeEngine {
         std::size_t readPosition = 0;
     };
     std::map<int32_t, SaveFile> saveFiles;
-    // Every FWrite and FRead, in order, as "FWrite(length, handle) = count".
+    // Every FWrite and FRead, in order, as "FWrite(length, handle) = count"; with
+    // recordFileCalls false they allocate nothing, for the tests that make allocations fail.
     std::vector<std::string> fileCalls;
+    bool recordFileCalls = true;
 
     // What the plugin handed to PrintDebugConsole and Log, in order; with keepEngineLog false
     // the lines are only counted.
