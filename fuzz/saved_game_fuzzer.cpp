@@ -104,7 +104,7 @@ std::string snapshot() {
                       logger->options(), logger->baseLevel(), logger->bufferLines(),
                       logger->hasFile() ? 1 : 0);
         seen += record;
-        seen += logger->fileName().c_str();
+        seen += logger->scriptName().c_str();
         seen += "|";
         seen += logger->prefix().c_str();
     }
@@ -120,10 +120,10 @@ void checkIndexes() {
         require(logger->id() > previous, "ids out of order");
         previous = logger->id();
         require(registry.findLoggerById(logger->id()) == logger, "id index differs");
-        Logger* first = registry.findLoggerByName(logger->fileName().c_str());
-        require(
-            first && first->id() <= logger->id() && first->fileName().equals(logger->fileName()),
-            "name index differs");
+        Logger* first = registry.findLoggerByName(logger->scriptName().c_str());
+        require(first && first->id() <= logger->id() &&
+                    first->scriptName().equals(logger->scriptName()),
+                "name index differs");
         activeListed |= registry.activeLogger() == logger;
     }
     require(activeListed, "the active logger is not listed");

@@ -12,11 +12,13 @@
 #include "registry/logger_registry.h"
 #include "registry/script_api.h"
 #include "support/log_lines.h"
+#include "support/table_calls.h"
 #include "support/temp_dir.h"
 
 namespace quillet {
 namespace {
 
+using test_support::callInt;
 using test_support::kStart;
 using test_support::kStop;
 using test_support::lines;
@@ -32,7 +34,8 @@ class Lifecycle : public ::testing::Test {
         // A logger left without a file cannot be shut down; give it one so that it can go.
         for (const Logger* logger : loggerRegistry().loggers()) {
             if (!logger->hasFile()) {
-                s::changeLoggerLogFileById(logger->id(), path("teardown.log").c_str(), LOG_APPEND);
+                callInt("changeLoggerLogFileById", logger->id(), path("teardown.log").c_str(),
+                        LOG_APPEND);
             }
         }
         s::deleteLoggerAll();
@@ -54,8 +57,9 @@ class Lifecycle : public ::testing::Test {
     }
     // Leaves the logger without a file, the way a failed change of file does.
     void loseFile(int32_t id) {
-        ASSERT_EQ(s::changeLoggerLogFileById(id, path("missing/lost.log").c_str(), LOG_OVERWRITE),
-                  LOG_SYS_ERROR);
+        ASSERT_EQ(
+            callInt("changeLoggerLogFileById", id, path("missing/lost.log").c_str(), LOG_OVERWRITE),
+            LOG_SYS_ERROR);
     }
 
     TempDir dir;
@@ -329,7 +333,8 @@ TEST_F(Lifecycle, LoggerWithoutFileCannotBeDeleted) {
     EXPECT_EQ(s::getActiveLoggerId(), active);
 
     // Once it has a file again it can go.
-    ASSERT_EQ(s::changeLoggerLogFileById(other, path("found.log").c_str(), LOG_OVERWRITE), LOG_OK);
+    ASSERT_EQ(callInt("changeLoggerLogFileById", other, path("found.log").c_str(), LOG_OVERWRITE),
+              LOG_OK);
     EXPECT_EQ(s::deleteLoggerById(other), LOG_OK);
     EXPECT_EQ(s::getActiveLoggerId(), active);
 }

@@ -49,7 +49,7 @@ struct RedirectableLogger : Logger {
 struct Detached {
     Logger logger;
     explicit Detached(int32_t options, const char* prefix = "Room1") {
-        logger.initDefaults();
+        logger.reset();
         logger.setStatus(1);
         logger.setOptions(options);
         if (prefix) logger.setPrefixText(prefix);
@@ -88,7 +88,7 @@ class EngineSink {
 class LoggerTest : public ::testing::Test {
   protected:
     void create(Logger& target, const std::string& path, int32_t mode = LOG_OVERWRITE) {
-        ASSERT_EQ(target.createLog(path.c_str(), mode), LOG_OK);
+        ASSERT_EQ(target.create(path.c_str(), mode), LOG_OK);
     }
 
     TempDir dir;
@@ -293,7 +293,7 @@ TEST_F(LoggerTest, FourLineExample) {
     logger.setOptions(LOG_OPT_TIME | LOG_OPT_LEVEL);
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "Game started"), LOG_OK);
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_ERROR, "Save failed"), LOG_OK);
-    EXPECT_EQ(logger.shutdownLogger(), LOG_OK);
+    EXPECT_EQ(logger.closeAndReleaseBuffer(), LOG_OK);
 
     const Lines file = lines(logPath);
     ASSERT_EQ(file.size(), 4u) << readFile(logPath);
@@ -313,8 +313,8 @@ TEST_F(LoggerTest, MarkersAreUndecoratedEvenWhenThePrefixIsMissing) {
     create(logger, logPath);
     logger.setOptions(LOG_OPT_DATE | LOG_OPT_TIME | LOG_OPT_LEVEL | LOG_OPT_PREFIX);
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "needs a prefix"), LOG_PREFIX_NOT_FOUND);
-    EXPECT_EQ(logger.reopenLog(otherPath.c_str(), LOG_OVERWRITE), LOG_OK);
-    EXPECT_EQ(logger.closeLog(), LOG_OK);
+    EXPECT_EQ(logger.reopen(otherPath.c_str(), LOG_OVERWRITE), LOG_OK);
+    EXPECT_EQ(logger.close(), LOG_OK);
 
     EXPECT_EQ(lines(logPath), (Lines{kStart, kStop}));
     EXPECT_EQ(lines(otherPath), (Lines{kStart, kStop}));
@@ -324,9 +324,9 @@ TEST_F(LoggerTest, SwitchedOffLoggerStoresNoMarkersAndReopeningDoesNotSwitchItOn
     create(logger, logPath);
     logger.setStatus(0);
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "ignored"), LOG_NOT_ENABLED);
-    EXPECT_EQ(logger.reopenLog(otherPath.c_str(), LOG_OVERWRITE), LOG_OK);
+    EXPECT_EQ(logger.reopen(otherPath.c_str(), LOG_OVERWRITE), LOG_OK);
     EXPECT_EQ(logger.status(), 0);
-    EXPECT_EQ(logger.closeLog(), LOG_OK);
+    EXPECT_EQ(logger.close(), LOG_OK);
 
     // The start marker was stored while the creation had the logger on.
     EXPECT_EQ(lines(logPath), Lines{kStart});
@@ -367,7 +367,7 @@ TEST(LoggerFilter, AddMessageResults) {
     for (const auto& c : cases) {
         SCOPED_TRACE(row++);
         Logger logger;
-        logger.initDefaults();
+        logger.reset();
         logger.setStatus(c.status);
         logger.setBaseLevel(c.baseLevel);
         logger.setOptions(c.options);
@@ -392,10 +392,10 @@ TEST_F(LoggerTest, FileIsWrittenOnlyWhenTheBufferFills) {
 }
 
 TEST_F(LoggerTest, BufferOfOneLineWritesTheStartMarkerAtOnce) {
-    logger.initDefaults();
+    logger.reset();
     logger.setBufferLines(1);
     logger.setOptions(LOG_OPT_FLUSH);
-    ASSERT_EQ(logger.openLog(logPath.c_str(), true, LOG_OVERWRITE), LOG_OK);
+    ASSERT_EQ(logger.open(logPath.c_str(), true, LOG_OVERWRITE), LOG_OK);
     EXPECT_EQ(logger.linesUsed(), 0);
     EXPECT_EQ(lines(logPath), Lines{kStart});
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "one"), LOG_OK);
@@ -410,7 +410,7 @@ TEST(LoggerBuffer, CapacityIsClamped) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.requested);
         Logger logger;
-        logger.initDefaults();
+        logger.reset();
         logger.setBufferLines(c.requested);
         EXPECT_EQ(logger.bufferLines(), c.granted);
         EXPECT_EQ(logger.linesUsed(), 0);
@@ -429,15 +429,15 @@ TEST_F(LoggerTest, ResizingWritesBufferedLinesToTheOpenFile) {
 }
 
 TEST_F(LoggerTest, ResizingWithoutFileDropsBufferedLines) {
-    logger.initDefaults();
+    logger.reset();
     logger.setStatus(1);
     logger.addMessage(LOG_LEVEL_INFO, "one");
     logger.addMessage(LOG_LEVEL_INFO, "two");
     logger.setBufferLines(6);
     EXPECT_EQ(logger.linesUsed(), 0);
     // Dropped lines do not come back when a file is opened later.
-    ASSERT_EQ(logger.openLog(logPath.c_str(), false, LOG_OVERWRITE), LOG_OK);
-    EXPECT_EQ(logger.closeLog(), LOG_OK);
+    ASSERT_EQ(logger.open(logPath.c_str(), false, LOG_OVERWRITE), LOG_OK);
+    EXPECT_EQ(logger.close(), LOG_OK);
     EXPECT_EQ(lines(logPath), (Lines{kStart, kStop}));
 }
 
@@ -449,29 +449,29 @@ TEST_F(LoggerTest, OverwriteEmptiesTheFileAndAppendAddsABlock) {
     EXPECT_EQ(readFile(logPath), "");  // emptied although the marker still waits in the buffer
     EXPECT_EQ(logger.linesUsed(), 1);
     logger.addMessage(LOG_LEVEL_INFO, "first run");
-    EXPECT_EQ(logger.shutdownLogger(), LOG_OK);
+    EXPECT_EQ(logger.closeAndReleaseBuffer(), LOG_OK);
 
     Logger second;
     create(second, logPath, LOG_APPEND);
     second.addMessage(LOG_LEVEL_INFO, "second run");
-    EXPECT_EQ(second.shutdownLogger(), LOG_OK);
+    EXPECT_EQ(second.closeAndReleaseBuffer(), LOG_OK);
 
     EXPECT_EQ(lines(logPath), (Lines{kStart, "first run", kStop, kStart, "second run", kStop}));
 }
 
 TEST_F(LoggerTest, OpenRefusals) {
     create(logger, logPath);
-    EXPECT_EQ(logger.openLog(otherPath.c_str(), false, 2), LOG_INVALID_MODE);
-    EXPECT_STREQ(logger.fileName().c_str(), otherPath.c_str());
+    EXPECT_EQ(logger.open(otherPath.c_str(), false, 2), LOG_INVALID_MODE);
+    EXPECT_STREQ(logger.scriptName().c_str(), otherPath.c_str());
 
-    EXPECT_EQ(logger.openLog("", false, LOG_OVERWRITE), LOG_SYS_ERROR);
-    EXPECT_STREQ(logger.fileName().c_str(), otherPath.c_str());
-    EXPECT_EQ(logger.openLog(nullptr, false, LOG_OVERWRITE), LOG_SYS_ERROR);
-    EXPECT_STREQ(logger.fileName().c_str(), otherPath.c_str());
+    EXPECT_EQ(logger.open("", false, LOG_OVERWRITE), LOG_SYS_ERROR);
+    EXPECT_STREQ(logger.scriptName().c_str(), otherPath.c_str());
+    EXPECT_EQ(logger.open(nullptr, false, LOG_OVERWRITE), LOG_SYS_ERROR);
+    EXPECT_STREQ(logger.scriptName().c_str(), otherPath.c_str());
 
     Logger unnamed;
-    EXPECT_EQ(unnamed.createLog(nullptr, LOG_OVERWRITE), LOG_SYS_ERROR);
-    EXPECT_EQ(unnamed.createLog("", LOG_OVERWRITE), LOG_SYS_ERROR);
+    EXPECT_EQ(unnamed.create(nullptr, LOG_OVERWRITE), LOG_SYS_ERROR);
+    EXPECT_EQ(unnamed.create("", LOG_OVERWRITE), LOG_SYS_ERROR);
     EXPECT_FALSE(unnamed.hasFile());
 }
 
@@ -479,10 +479,10 @@ TEST_F(LoggerTest, OpenRefusals) {
 // a location token cannot be opened: the logger is left as with any such name.
 TEST_F(LoggerTest, ALocationTokenWithoutAnEngineOpensNothing) {
     const char* const name = "$SAVEGAMEDIR$/game.log";
-    EXPECT_EQ(Logger().createLog(name, LOG_OVERWRITE), LOG_SYS_ERROR);
+    EXPECT_EQ(Logger().create(name, LOG_OVERWRITE), LOG_SYS_ERROR);
     create(logger, logPath);
-    EXPECT_EQ(logger.reopenLog(name, LOG_APPEND), LOG_SYS_ERROR);
-    EXPECT_STREQ(logger.fileName().c_str(), name);
+    EXPECT_EQ(logger.reopen(name, LOG_APPEND), LOG_SYS_ERROR);
+    EXPECT_STREQ(logger.scriptName().c_str(), name);
     EXPECT_FALSE(logger.hasFile());
     EXPECT_EQ(lines(logPath), (Lines{kStart, kStop}));
 }
@@ -490,16 +490,16 @@ TEST_F(LoggerTest, ALocationTokenWithoutAnEngineOpensNothing) {
 TEST_F(LoggerTest, ReopenToAnUnopenablePathLeavesTheLoggerWithoutFile) {
     create(logger, logPath);
     logger.addMessage(LOG_LEVEL_INFO, "one");
-    EXPECT_EQ(logger.reopenLog(missingPath.c_str(), LOG_OVERWRITE), LOG_SYS_ERROR);
-    EXPECT_STREQ(logger.fileName().c_str(), missingPath.c_str());
+    EXPECT_EQ(logger.reopen(missingPath.c_str(), LOG_OVERWRITE), LOG_SYS_ERROR);
+    EXPECT_STREQ(logger.scriptName().c_str(), missingPath.c_str());
     EXPECT_FALSE(logger.hasFile());
     EXPECT_EQ(logger.status(), 1);
     EXPECT_EQ(lines(logPath), (Lines{kStart, "one", kStop}));
 
     // Without a file nothing can be closed, and what is buffered stays.
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "two"), LOG_OK);
-    EXPECT_EQ(logger.closeLog(), LOG_SYS_ERROR);
-    EXPECT_EQ(logger.shutdownLogger(), LOG_SYS_ERROR);
+    EXPECT_EQ(logger.close(), LOG_SYS_ERROR);
+    EXPECT_EQ(logger.closeAndReleaseBuffer(), LOG_SYS_ERROR);
     EXPECT_EQ(buffered(logger), Lines{"two"});
     EXPECT_TRUE(logger.lines().exists());
 }
@@ -521,14 +521,14 @@ TEST_F(LoggerTest, ReopenAfterLosingTheFileStartsWithTheMarkerThenTheKeptLines) 
         Logger lost;
         create(lost, logPath);
         lost.setOptions(LOG_OPT_ENGINE);
-        ASSERT_EQ(lost.reopenLog(missingPath.c_str(), LOG_OVERWRITE), LOG_SYS_ERROR);
+        ASSERT_EQ(lost.reopen(missingPath.c_str(), LOG_OVERWRITE), LOG_SYS_ERROR);
         for (int i = 1; i <= c.messages; ++i) {
             const int32_t expected = i < 4 ? LOG_OK : LOG_SYS_ERROR;
             EXPECT_EQ(lost.addMessage(LOG_LEVEL_INFO, ("m" + std::to_string(i)).c_str()), expected);
             EXPECT_LE(lost.linesUsed(), lost.bufferLines());
         }
-        EXPECT_EQ(lost.reopenLog(otherPath.c_str(), LOG_OVERWRITE), LOG_OK);
-        EXPECT_EQ(lost.closeLog(), LOG_OK);
+        EXPECT_EQ(lost.reopen(otherPath.c_str(), LOG_OVERWRITE), LOG_OK);
+        EXPECT_EQ(lost.close(), LOG_OK);
         Lines expected{kStart};
         expected.insert(expected.end(), c.kept.begin(), c.kept.end());
         expected.push_back(kStop);
@@ -549,7 +549,7 @@ TEST_F(LoggerTest, WithNoEngineLinesGoToTheFileAlone) {
     create(logger, logPath);
     logger.setOptions(LOG_OPT_ENGINE | LOG_OPT_LEVEL);
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_WARN, "alone"), LOG_OK);
-    EXPECT_EQ(logger.closeLog(), LOG_OK);
+    EXPECT_EQ(logger.close(), LOG_OK);
     EXPECT_EQ(lines(logPath), (Lines{kStart, "WARN alone", kStop}));
 }
 
@@ -596,19 +596,19 @@ TEST_F(LoggerWriteFailure, LaterWriteOutNeverWritesALineTwice) {
     ASSERT_TRUE(logger.file().open(logPath.c_str(), LOG_OVERWRITE));
     logger.setPrefixText("s");
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "four"), LOG_OK);
-    EXPECT_EQ(logger.writeOutLines(), LOG_OK);
+    EXPECT_EQ(logger.moveLinesToFileBuffer(), LOG_OK);
     EXPECT_EQ(logger.linesUsed(), 0);
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "five"), LOG_OK);
-    EXPECT_EQ(logger.closeLog(), LOG_OK);
+    EXPECT_EQ(logger.close(), LOG_OK);
     EXPECT_EQ(lines(logPath), (Lines{two, three, "s four", "s five", kStop}));
 }
 
 // The lines the old file refused are given up, which the reopening reports; the new file is
 // open all the same.
 TEST_F(LoggerWriteFailure, ReopeningDoesNotCarryTheOldFilesLinesOver) {
-    EXPECT_EQ(logger.reopenLog(logPath.c_str(), LOG_OVERWRITE), LOG_SYS_ERROR);
+    EXPECT_EQ(logger.reopen(logPath.c_str(), LOG_OVERWRITE), LOG_SYS_ERROR);
     EXPECT_TRUE(logger.hasFile());
-    EXPECT_EQ(logger.closeLog(), LOG_OK);
+    EXPECT_EQ(logger.close(), LOG_OK);
     EXPECT_EQ(lines(logPath), (Lines{kStart, kStop}));
 }
 
@@ -647,7 +647,7 @@ TEST_F(LoggerFullAfterFailure, MessageIsStoredWhenTheRetrySucceeds) {
     ASSERT_TRUE(logger.file().open(logPath.c_str(), LOG_OVERWRITE));
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "e"), LOG_OK);
     EXPECT_EQ(buffered(logger), Lines{kLongPrefix + " e"});
-    EXPECT_EQ(logger.closeLog(), LOG_OK);
+    EXPECT_EQ(logger.close(), LOG_OK);
     Lines expected = kept();
     expected.push_back(kLongPrefix + " e");
     expected.push_back(kStop);
@@ -656,7 +656,7 @@ TEST_F(LoggerFullAfterFailure, MessageIsStoredWhenTheRetrySucceeds) {
 
 TEST_F(LoggerFullAfterFailure, StopMarkerRetriesTheWriteOutFirst) {
     ASSERT_TRUE(logger.file().open(logPath.c_str(), LOG_OVERWRITE));
-    EXPECT_EQ(logger.closeLog(), LOG_OK);
+    EXPECT_EQ(logger.close(), LOG_OK);
     Lines expected = kept();
     expected.push_back(kStop);
     EXPECT_EQ(lines(logPath), expected);
@@ -664,7 +664,7 @@ TEST_F(LoggerFullAfterFailure, StopMarkerRetriesTheWriteOutFirst) {
 
 // The file is closed all the same, and the lost lines are reported.
 TEST_F(LoggerFullAfterFailure, StopMarkerIsDroppedWhenTheRetryFails) {
-    EXPECT_EQ(logger.closeLog(), LOG_SYS_ERROR);
+    EXPECT_EQ(logger.close(), LOG_SYS_ERROR);
     EXPECT_EQ(logger.linesUsed(), 0);
     EXPECT_FALSE(logger.hasFile());
 }
@@ -698,8 +698,8 @@ TEST_F(LoggerTest, TwoLoggersOnOneFileKeepEveryLineWhole) {
             a.addMessage(LOG_LEVEL_INFO, fromA.back().c_str());
             b.addMessage(LOG_LEVEL_INFO, fromB.back().c_str());
         }
-        ASSERT_EQ(a.shutdownLogger(), LOG_OK);
-        ASSERT_EQ(b.shutdownLogger(), LOG_OK);
+        ASSERT_EQ(a.closeAndReleaseBuffer(), LOG_OK);
+        ASSERT_EQ(b.closeAndReleaseBuffer(), LOG_OK);
         fromA.push_back(kStop);
         fromB.push_back(kStop);
 
@@ -726,12 +726,12 @@ TEST_F(LoggerTest, TwoLoggersOnOneFileKeepEveryLineWhole) {
 
 TEST_F(LoggerTest, NullTextsCountAsEmpty) {
     create(logger, logPath);
-    EXPECT_EQ(logger.openLog(nullptr, false, LOG_APPEND), LOG_SYS_ERROR);
+    EXPECT_EQ(logger.open(nullptr, false, LOG_APPEND), LOG_SYS_ERROR);
     EXPECT_EQ(logger.setPrefixText(nullptr), LOG_SYS_ERROR);
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, nullptr), LOG_OK);
     EXPECT_EQ(buffered(logger), (Lines{kStart, ""}));
-    EXPECT_EQ(logger.reopenLog(nullptr, LOG_APPEND), LOG_SYS_ERROR);
-    EXPECT_STREQ(logger.fileName().c_str(), logPath.c_str());
+    EXPECT_EQ(logger.reopen(nullptr, LOG_APPEND), LOG_SYS_ERROR);
+    EXPECT_STREQ(logger.scriptName().c_str(), logPath.c_str());
 }
 
 }  // namespace

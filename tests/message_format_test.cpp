@@ -20,7 +20,7 @@
 #include "engine_slots.h"
 
 #ifdef __linux__
-#include "format/page_probe.h"
+#include "platform/memory.h"
 #endif
 
 namespace quillet {
@@ -384,6 +384,12 @@ TEST(MessageFormatTest, PrecisionBoundsHowFarAStringIsRead) {
     EXPECT_EQ(fmt("%-6.3s|", slot(text)), "abc   |");
     munmap(pages, 2 * page);
 }
+
+// The plugin takes the page size for a constant, to mask addresses on the message path: the
+// system must agree.
+TEST(PageProbeTest, TheSystemsPageSizeIsTheOneThePluginAssumes) {
+    EXPECT_EQ(kPage, platform::kPageBytes);
+}
 #endif
 
 #ifdef __linux__
@@ -401,10 +407,10 @@ TEST(PageProbeTest, EachQuestionTellsReadablePagesFromTheRest) {
         return reinterpret_cast<std::uintptr_t>(pages + index * page);
     };
 
-    using format::PageAnswer;
+    using platform::PageAnswer;
     const std::uintptr_t kernelPage = UINTPTR_MAX & ~std::uintptr_t{4095};
-    for (auto ask : {format::askByCopy, format::askBySignalMask}) {
-        const bool copy = ask == format::askByCopy;
+    for (auto ask : {platform::askByCopy, platform::askBySignalMask}) {
+        const bool copy = ask == platform::askByCopy;
         SCOPED_TRACE(copy ? "process_vm_readv" : "rt_sigprocmask");
         EXPECT_EQ(ask(at(0)), PageAnswer::Readable);
         EXPECT_EQ(ask(at(1)), PageAnswer::Readable);
@@ -412,8 +418,8 @@ TEST(PageProbeTest, EachQuestionTellsReadablePagesFromTheRest) {
         EXPECT_EQ(ask(at(3)), PageAnswer::Unreadable);
         EXPECT_EQ(ask(kernelPage), PageAnswer::Unreadable);
     }
-    EXPECT_TRUE(format::systemSaysReadable(at(1)));
-    EXPECT_FALSE(format::systemSaysReadable(at(2)));
+    EXPECT_TRUE(platform::systemSaysReadable(at(1)));
+    EXPECT_FALSE(platform::systemSaysReadable(at(2)));
     munmap(pages, 3 * page);
 }
 #endif

@@ -16,11 +16,13 @@
 #include "registry/script_api.h"
 #include "support/form_calls.h"
 #include "support/log_lines.h"
+#include "support/table_calls.h"
 #include "support/temp_dir.h"
 
 namespace quillet {
 namespace {
 
+using test_support::callInt;
 using test_support::kStart;
 using test_support::kStop;
 using namespace script;
@@ -73,7 +75,7 @@ std::string bufferUse() {
 }
 
 int32_t linesUsed(int32_t id) {
-    return getLoggerBufferLinesUsedById(id);
+    return callInt("getLoggerBufferLinesUsedById", id);
 }
 
 class Messages : public ::testing::Test {
@@ -205,13 +207,14 @@ TEST_F(Messages, OneLoggerFormsReturnWhatTheLoggerAnswers) {
         int32_t expected;
     };
     const Case cases[] = {
-        {"switched off", [](int32_t id) { setLoggerStatusById(id, 0); }, LOG_LEVEL_INFO,
+        {"switched off", [](int32_t id) { callInt("setLoggerStatusById", id, 0); }, LOG_LEVEL_INFO,
          LOG_NOT_ENABLED},
-        {"below the base level", [](int32_t id) { setLoggerBaseLevelById(id, LOG_LEVEL_ERROR); },
-         LOG_LEVEL_WARN, LOG_LEVEL_IGNORED},
+        {"below the base level",
+         [](int32_t id) { callInt("setLoggerBaseLevelById", id, LOG_LEVEL_ERROR); }, LOG_LEVEL_WARN,
+         LOG_LEVEL_IGNORED},
         {"level above the markers", [](int32_t) {}, kMarkerLevel + 1, LOG_LEVEL_IGNORED},
         {"prefix asked for but none set",
-         [](int32_t id) { setLoggerOptionsById(id, LOG_OPT_PREFIX); }, LOG_LEVEL_INFO,
+         [](int32_t id) { callInt("setLoggerOptionsById", id, LOG_OPT_PREFIX); }, LOG_LEVEL_INFO,
          LOG_PREFIX_NOT_FOUND},
         {"accepted", [](int32_t) {}, LOG_LEVEL_INFO, LOG_OK},
     };
@@ -230,11 +233,11 @@ TEST_F(Messages, OneLoggerFormsReturnWhatTheLoggerAnswers) {
 
 TEST_F(Messages, AllIgnoresLoggersThatRefuse) {
     const int32_t off = create(folder.path("off.log"));
-    setLoggerStatusById(off, 0);
+    callInt("setLoggerStatusById", off, 0);
     const int32_t filtered = create(folder.path("filtered.log"));
-    setLoggerBaseLevelById(filtered, LOG_LEVEL_FATAL);
+    callInt("setLoggerBaseLevelById", filtered, LOG_LEVEL_FATAL);
     const int32_t noPrefix = create(folder.path("noprefix.log"));
-    setLoggerOptionsById(noPrefix, LOG_OPT_PREFIX);
+    callInt("setLoggerOptionsById", noPrefix, LOG_OPT_PREFIX);
 
     EXPECT_EQ(logvAll(LOG_LEVEL_WARN, "text"), LOG_OK);
     EXPECT_EQ(linesUsed(off), 1);
@@ -252,10 +255,10 @@ TEST_F(Messages, AllLetsEveryLoggerDecorateItsOwnLine) {
     const std::string tagged = folder.path("tagged.log");
     const std::string prefixed = folder.path("prefixed.log");
     const std::string plain = folder.path("plain.log");
-    setLoggerOptionsById(create(tagged), LOG_OPT_LEVEL);
+    callInt("setLoggerOptionsById", create(tagged), LOG_OPT_LEVEL);
     const int32_t p = create(prefixed);
-    setLoggerOptionsById(p, LOG_OPT_PREFIX);
-    setLoggerPrefixById(p, "[p]");
+    callInt("setLoggerOptionsById", p, LOG_OPT_PREFIX);
+    callInt("setLoggerPrefixById", p, "[p]");
     create(plain);
 
     EXPECT_EQ(logvAll(LOG_LEVEL_WARN, "value %d", intptr_t{7}), LOG_OK);

@@ -15,12 +15,13 @@
 
 #include "logger/log_constants.h"
 #include "logger/logger.h"
+#include "registry/families.h"
 #include "registry/family_forms.h"
 #include "registry/logger_registry.h"
 #include "registry/script_api.h"
-#include "registry/settings_families.h"
 #include "support/form_calls.h"
 #include "support/log_lines.h"
+#include "support/table_calls.h"
 #include "support/temp_dir.h"
 
 namespace quillet {
@@ -31,6 +32,9 @@ using test_support::kStart;
 using test_support::kStop;
 namespace fs = std::filesystem;
 using namespace script;
+using test_support::callForm;
+using test_support::callInt;
+using test_support::callText;
 using test_support::Form;
 using test_support::formName;
 using test_support::kFourForms;
@@ -40,27 +44,6 @@ using test_support::lines;
 // A path no file can be opened at: its folder does not exist.
 std::string unopenable(const test_support::TempDir& dir, const std::string& name) {
     return dir.path("missing/" + name);
-}
-
-// Calls the function of settings family F in `form`, with `id` or `name` ahead of the family's
-// own `args` where the form addresses one logger.
-template <class F, class... Args>
-auto callForm(Form form, int32_t id, const char* name, Args... args) {
-    using Forms = FamilyForms<F>;
-    using Result = decltype(Forms::active(args...));
-    switch (form) {
-        case Form::Active:
-            return Forms::active(args...);
-        case Form::Id:
-            return Forms::byId(id, args...);
-        case Form::Name:
-            return Forms::byName(name, args...);
-        case Form::All:
-            if constexpr (F::kHasAllForm) return Result{Forms::all(args...)};
-            break;
-    }
-    ADD_FAILURE() << F::kName << " has no form " << formName(form);
-    return Result{};
 }
 
 Logger& loggerWith(int32_t id) {
@@ -88,7 +71,7 @@ std::string describeLoggers() {
     out << "created " << registry.createdCount() << ", active "
         << (registry.activeLogger() ? registry.activeLogger()->id() : 0) << "\n";
     for (const Logger* logger : registry.loggers()) {
-        out << "#" << logger->id() << " '" << logger->fileName().c_str() << "' open "
+        out << "#" << logger->id() << " '" << logger->scriptName().c_str() << "' open "
             << logger->hasFile() << " on " << int{logger->status()} << " buffer "
             << logger->linesUsed() << "/" << logger->bufferLines() << " options "
             << logger->options() << " prefix '" << logger->prefix().c_str() << "' base "
@@ -109,7 +92,7 @@ class Settings : public ::testing::Test {
         // A logger left without a file cannot be shut down until it has one again.
         const std::string rescue = folder.path("rescue.log");
         for (const Logger* logger : loggerRegistry().loggers()) {
-            changeLoggerLogFileById(logger->id(), rescue.c_str(), LOG_APPEND);
+            callInt("changeLoggerLogFileById", logger->id(), rescue.c_str(), LOG_APPEND);
         }
         deleteLoggerAll();
     }
@@ -123,9 +106,9 @@ class Settings : public ::testing::Test {
     // A logger whose file change failed: it has a name but no file.
     int32_t createFileless(const std::string& tag) {
         const int32_t id = create(folder.path(tag + "-first.log"));
-        EXPECT_EQ(
-            changeLoggerLogFileById(id, unopenable(folder, tag + ".log").c_str(), LOG_OVERWRITE),
-            LOG_SYS_ERROR);
+        EXPECT_EQ(callInt("changeLoggerLogFileById", id, unopenable(folder, tag + ".log").c_str(),
+                          LOG_OVERWRITE),
+                  LOG_SYS_ERROR);
         EXPECT_FALSE(loggerWith(id).hasFile());
         return id;
     }
@@ -148,7 +131,7 @@ class Settings : public ::testing::Test {
     ThreeLoggers createThreeWithoutTheMiddleFile(const std::string& firstPath) {
         ThreeLoggers made{};
         made.withFile = create(firstPath);
-        setLoggerOptionsById(made.withFile, LOG_OPT_FLUSH);
+        callInt("setLoggerOptionsById", made.withFile, LOG_OPT_FLUSH);
         note(made.withFile, "from a");
         made.fileless = createFileless("b");
         note(made.fileless, "from b");
@@ -260,84 +243,62 @@ int32_t codeOf(int32_t result) {
     return result;
 }
 
-// The own arguments of family F: the parameters of what it does to one logger.
-template <class Result, class... Args>
-std::tuple<Args...> argumentsOf(Result (*)(Logger&, Args...));
-template <class F>
-using ArgumentsOf = decltype(argumentsOf(&F::apply));
-
-// How the refusal table calls a family: where its own tests stand, and its own arguments,
-// the first acceptable and the others refused.
-template <class F>
+// How the refusal table calls a family: where its own tests stand, and its own arguments as
+// the engine's slots, the first acceptable and the others refused.
 struct OwnArguments {
     OwnTests own;
-    std::vector<ArgumentsOf<F>> values;
+    std::vector<std::vector<intptr_t>> values;
 };
 
-// A family without own arguments has no own tests; every other family of the code's list
-// needs its arguments here. `moved` is a file name that would be accepted.
-template <class F>
-OwnArguments<F> ownArguments(const char*) {
-    static_assert(std::tuple_size_v<ArgumentsOf<F>> == 0, "list this family's arguments");
-    return {OwnTests::None, {ArgumentsOf<F>{}}};
-}
-
-using O = OwnTests;
-using std::tuple;
-// Status and options accept every value.
-template <>
-OwnArguments<settings::SetStatus> ownArguments(const char*) {
-    return {O::None, {tuple<int32_t>{0}}};
-}
-template <>
-OwnArguments<settings::SetBufferSize> ownArguments(const char*) {
-    return {O::AfterActiveCheck, {{9}, {0}, {21}, {-1}}};
-}
-template <>
-OwnArguments<settings::ChangeLogFile> ownArguments(const char* moved) {
-    return {O::AfterActiveCheck,
-            {{moved, LOG_OVERWRITE},
-             {"", LOG_OVERWRITE},
-             {nullptr, LOG_APPEND},
-             {moved, 2},
-             {moved, -1}}};
-}
-template <>
-OwnArguments<settings::SetOptions> ownArguments(const char*) {
-    return {O::None, {tuple<int32_t>{7}}};
-}
-template <>
-OwnArguments<settings::SetPrefix> ownArguments(const char*) {
-    return {O::BeforeActiveCheck, {{"new"}, {""}, {nullptr}}};
-}
-template <>
-OwnArguments<settings::SetBaseLevel> ownArguments(const char*) {
-    return {O::BeforeActiveCheck, {{LOG_LEVEL_FATAL}, {-1}, {6}, {9}}};
-}
-
-// The script function of each form family F has, called with `values[bad]`.
-template <class F>
-void addForms(std::vector<ScriptFunction>& functions, const OwnArguments<F>& arguments) {
-    const std::vector<Form> forms =
-        F::kHasAllForm ? std::vector<Form>(std::begin(kFourForms), std::end(kFourForms))
-                       : std::vector<Form>(std::begin(kOneLoggerForms), std::end(kOneLoggerForms));
-    for (Form form : forms) {
-        const std::string suffix = form == Form::Active ? "" : formName(form);
-        const int refused = static_cast<int>(arguments.values.size()) - 1;
-        functions.push_back(
-            {F::kName + suffix, form, arguments.own, refused,
-             [form, values = arguments.values](const Call& c) {
-                 return std::apply(
-                     [&](auto... own) { return codeOf(callForm<F>(form, c.id, c.name, own...)); },
-                     values[c.bad]);
-             }});
+// The own arguments of the family named `family`; `moved` is a file name that would be
+// accepted. A family with own parameters must be listed here: it fails the test otherwise.
+OwnArguments ownArguments(const host::ScriptFunction& function, const char* moved) {
+    using plugin_host::slot;
+    using O = OwnTests;
+    constexpr const char* kNoText = nullptr;
+    const std::string family = function.family;
+    // Status and options accept every value.
+    if (family == "setLoggerStatus") return {O::None, {{slot(0)}}};
+    if (family == "setLoggerOptions") return {O::None, {{slot(7)}}};
+    if (family == "setLoggerBufferSize") {
+        return {O::AfterActiveCheck, {{slot(9)}, {slot(0)}, {slot(21)}, {slot(-1)}}};
     }
+    if (family == "changeLoggerLogFile") {
+        return {O::AfterActiveCheck,
+                {{slot(moved), slot(LOG_OVERWRITE)},
+                 {slot(""), slot(LOG_OVERWRITE)},
+                 {slot(kNoText), slot(LOG_APPEND)},
+                 {slot(moved), slot(2)},
+                 {slot(moved), slot(-1)}}};
+    }
+    if (family == "setLoggerPrefix") {
+        return {O::BeforeActiveCheck, {{slot("new")}, {slot("")}, {slot(kNoText)}}};
+    }
+    if (family == "setLoggerBaseLevel") {
+        return {O::BeforeActiveCheck, {{slot(LOG_LEVEL_FATAL)}, {slot(-1)}, {slot(6)}, {slot(9)}}};
+    }
+    if (function.form == Form::Active && function.parameters[0] != '\0') {
+        ADD_FAILURE() << "list the own arguments of " << family;
+    }
+    return {O::None, {{}}};
 }
 
-template <class... Families>
-std::vector<ScriptFunction> formsOf(FamilyList<Families...>, const char* moved) {
+// Every form of every family in the module's table, called with `values[bad]`.
+std::vector<ScriptFunction> familyForms(const char* moved) {
     std::vector<ScriptFunction> functions;
-    (addForms<Families>(functions, ownArguments<Families>(moved)), ...);
+    for (const host::ScriptFunction& function : host::kScriptFunctions) {
+        if (!function.family) continue;
+        OwnArguments arguments = ownArguments(function, moved);
+        const int refused = static_cast<int>(arguments.values.size()) - 1;
+        functions.push_back({function.name, function.form, arguments.own, refused,
+                             [&function, values = std::move(arguments.values)](const Call& c) {
+                                 const plugin_host::EngineResult result = test_support::callForm(
+                                     function, c.id, c.name, values[static_cast<size_t>(c.bad)]);
+                                 return test_support::returnsText(function)
+                                            ? codeOf(result.asText())
+                                            : codeOf(result.asInt());
+                             }});
+    }
     return functions;
 }
 
@@ -367,19 +328,17 @@ class SettingsRefusals : public Settings {
             create(c);
             EXPECT_EQ(deleteLoggerById(at.deletedId), LOG_OK);
             // Settings far from the defaults, so that any change shows.
-            setLoggerBufferSizeById(at.liveId, 6);
-            setLoggerOptionsById(at.liveId, LOG_OPT_LEVEL | LOG_OPT_PREFIX);
-            setLoggerPrefixById(at.liveId, "old");
-            setLoggerBaseLevelById(at.liveId, LOG_LEVEL_INFO);
+            callInt("setLoggerBufferSizeById", at.liveId, 6);
+            callInt("setLoggerOptionsById", at.liveId, LOG_OPT_LEVEL | LOG_OPT_PREFIX);
+            callInt("setLoggerPrefixById", at.liveId, "old");
+            callInt("setLoggerBaseLevelById", at.liveId, LOG_LEVEL_INFO);
             note(at.liveId, "buffered");
         }
         return at;
     }
 
-    // Every form of every family in the code's list.
-    std::vector<ScriptFunction> functions() const {
-        return formsOf(settings::Families{}, moved.c_str());
-    }
+    // Every form of every family in the module's table.
+    std::vector<ScriptFunction> functions() const { return familyForms(moved.c_str()); }
 
     const std::string moved = folder.path("moved.log");
 };
@@ -471,13 +430,13 @@ TEST_F(Settings, StatusIsOneByte) {
     for (Form form : kFourForms) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(formName(form)) + " " + std::to_string(c.set));
-            ASSERT_EQ(callForm<settings::SetStatus>(form, id, path.c_str(), c.set), LOG_OK);
-            EXPECT_EQ(getLoggerStatus(), c.stored);
-            EXPECT_EQ(getLoggerStatusById(id), c.stored);
-            EXPECT_EQ(getLoggerStatusByName(path.c_str()), c.stored);
-            clearLoggerBuffer();
+            ASSERT_EQ(callForm("setLoggerStatus", form, id, path.c_str(), c.set), LOG_OK);
+            EXPECT_EQ(callInt("getLoggerStatus"), c.stored);
+            EXPECT_EQ(callInt("getLoggerStatusById", id), c.stored);
+            EXPECT_EQ(callInt("getLoggerStatusByName", path.c_str()), c.stored);
+            callInt("clearLoggerBuffer");
             EXPECT_EQ(note(id, "hello"), c.stored ? LOG_OK : LOG_NOT_ENABLED);
-            EXPECT_EQ(getLoggerBufferLinesUsed(), c.stored ? 1 : 0);
+            EXPECT_EQ(callInt("getLoggerBufferLinesUsed"), c.stored ? 1 : 0);
         }
     }
 }
@@ -490,14 +449,15 @@ TEST_F(Settings, ResizingWritesTheBufferedLinesFirst) {
         SCOPED_TRACE(formName(form));
         const std::string path = pathFor("resize", form);
         const int32_t id = create(path);
-        setLoggerOptionsById(id, LOG_OPT_FLUSH);  // so that written lines are on disk at once
+        callInt("setLoggerOptionsById", id,
+                LOG_OPT_FLUSH);  // so that written lines are on disk at once
         note(id, "one");
         note(id, "two");
-        ASSERT_EQ(getLoggerBufferLinesUsedById(id), 3);
+        ASSERT_EQ(callInt("getLoggerBufferLinesUsedById", id), 3);
 
-        EXPECT_EQ(callForm<settings::SetBufferSize>(form, id, path.c_str(), 10), LOG_OK);
-        EXPECT_EQ(getLoggerBufferSizeById(id), 10);
-        EXPECT_EQ(getLoggerBufferLinesUsedById(id), 0);
+        EXPECT_EQ(callForm("setLoggerBufferSize", form, id, path.c_str(), 10), LOG_OK);
+        EXPECT_EQ(callInt("getLoggerBufferSizeById", id), 10);
+        EXPECT_EQ(callInt("getLoggerBufferLinesUsedById", id), 0);
         EXPECT_EQ(lines(path), (std::vector<std::string>{kStart, "one", "two"}));
         ASSERT_EQ(deleteLoggerById(id), LOG_OK);
     }
@@ -510,11 +470,11 @@ TEST_F(Settings, ClearingDropsTheBufferedLines) {
         const int32_t id = create(path);
         note(id, "one");
         note(id, "two");
-        ASSERT_EQ(getLoggerBufferLinesUsedById(id), 3);
+        ASSERT_EQ(callInt("getLoggerBufferLinesUsedById", id), 3);
 
-        EXPECT_EQ(callForm<settings::ClearBuffer>(form, id, path.c_str()), LOG_OK);
-        EXPECT_EQ(getLoggerBufferLinesUsedById(id), 0);
-        EXPECT_EQ(getLoggerBufferSizeById(id), LOG_DEFAULT_BUFFER_LINES);
+        EXPECT_EQ(callForm("clearLoggerBuffer", form, id, path.c_str()), LOG_OK);
+        EXPECT_EQ(callInt("getLoggerBufferLinesUsedById", id), 0);
+        EXPECT_EQ(callInt("getLoggerBufferSizeById", id), LOG_DEFAULT_BUFFER_LINES);
         ASSERT_EQ(deleteLoggerById(id), LOG_OK);
         EXPECT_EQ(lines(path), std::vector<std::string>{kStop});
     }
@@ -523,26 +483,26 @@ TEST_F(Settings, ClearingDropsTheBufferedLines) {
 TEST_F(Settings, BufferSizesOneAndTwentyWork) {
     const std::string path = folder.path("sizes.log");
     const int32_t id = create(path);
-    setLoggerOptions(LOG_OPT_FLUSH);
+    callInt("setLoggerOptions", LOG_OPT_FLUSH);
     for (Form form : kFourForms) {
         SCOPED_TRACE(formName(form));
-        EXPECT_EQ(callForm<settings::SetBufferSize>(form, id, path.c_str(), 20), LOG_OK);
-        EXPECT_EQ(getLoggerBufferSize(), 20);
-        EXPECT_EQ(callForm<settings::SetBufferSize>(form, id, path.c_str(), 1), LOG_OK);
-        EXPECT_EQ(getLoggerBufferSize(), 1);
+        EXPECT_EQ(callForm("setLoggerBufferSize", form, id, path.c_str(), 20), LOG_OK);
+        EXPECT_EQ(callInt("getLoggerBufferSize"), 20);
+        EXPECT_EQ(callForm("setLoggerBufferSize", form, id, path.c_str(), 1), LOG_OK);
+        EXPECT_EQ(callInt("getLoggerBufferSize"), 1);
     }
     // One line: every message is written at once.
     EXPECT_EQ(note(id, "single"), LOG_OK);
-    EXPECT_EQ(getLoggerBufferLinesUsed(), 0);
+    EXPECT_EQ(callInt("getLoggerBufferLinesUsed"), 0);
     EXPECT_EQ(lines(path), (std::vector<std::string>{kStart, "single"}));
 
     // Twenty lines: the twentieth writes them all.
-    ASSERT_EQ(setLoggerBufferSize(20), LOG_OK);
+    ASSERT_EQ(callInt("setLoggerBufferSize", 20), LOG_OK);
     for (int n = 1; n < 20; ++n) note(id, "held");
-    EXPECT_EQ(getLoggerBufferLinesUsed(), 19);
+    EXPECT_EQ(callInt("getLoggerBufferLinesUsed"), 19);
     EXPECT_EQ(lines(path).size(), 2u);
     EXPECT_EQ(note(id, "twentieth"), LOG_OK);
-    EXPECT_EQ(getLoggerBufferLinesUsed(), 0);
+    EXPECT_EQ(callInt("getLoggerBufferLinesUsed"), 0);
     EXPECT_EQ(lines(path).size(), 22u);
     EXPECT_EQ(lines(path).back(), "twentieth");
 }
@@ -554,10 +514,10 @@ TEST_F(Settings, ForcedWriteWithoutAFileKeepsTheLines) {
         setActiveLoggerById(id);
         note(id, "kept one");
         note(id, "kept two");
-        ASSERT_EQ(getLoggerBufferLinesUsedById(id), 2);
+        ASSERT_EQ(callInt("getLoggerBufferLinesUsedById", id), 2);
         const std::string name = getLoggerNameById(id);
-        EXPECT_EQ(callForm<settings::ForceBufferWrite>(form, id, name.c_str()), LOG_SYS_ERROR);
-        EXPECT_EQ(getLoggerBufferLinesUsedById(id), 2);
+        EXPECT_EQ(callForm("forceLoggerBufferWriteToDisk", form, id, name.c_str()), LOG_SYS_ERROR);
+        EXPECT_EQ(callInt("getLoggerBufferLinesUsedById", id), 2);
     }
 }
 
@@ -565,11 +525,11 @@ TEST_F(Settings, ForcedWriteOfAllStopsAtTheLoggerWithoutAFile) {
     const std::string first = folder.path("first.log");
     const auto [a, b, c] = createThreeWithoutTheMiddleFile(first);
 
-    EXPECT_EQ(forceLoggerBufferWriteToDiskAll(), LOG_SYS_ERROR);
-    EXPECT_EQ(getLoggerBufferLinesUsedById(a), 0);
+    EXPECT_EQ(callInt("forceLoggerBufferWriteToDiskAll"), LOG_SYS_ERROR);
+    EXPECT_EQ(callInt("getLoggerBufferLinesUsedById", a), 0);
     EXPECT_EQ(lines(first), (std::vector<std::string>{kStart, "from a"}));
-    EXPECT_EQ(getLoggerBufferLinesUsedById(b), 1);
-    EXPECT_EQ(getLoggerBufferLinesUsedById(c), 2);
+    EXPECT_EQ(callInt("getLoggerBufferLinesUsedById", b), 1);
+    EXPECT_EQ(callInt("getLoggerBufferLinesUsedById", c), 2);
 }
 
 TEST_F(Settings, ResizingKeepsEverythingWhenTheLinesCannotBeWritten) {
@@ -581,13 +541,13 @@ TEST_F(Settings, ResizingKeepsEverythingWhenTheLinesCannotBeWritten) {
         note(id, "two");
         const std::string name = getLoggerNameById(id);
 
-        EXPECT_EQ(callForm<settings::SetBufferSize>(form, id, name.c_str(), 10), LOG_SYS_ERROR);
-        EXPECT_EQ(getLoggerBufferSizeById(id), LOG_DEFAULT_BUFFER_LINES);
-        EXPECT_EQ(getLoggerBufferLinesUsedById(id), 2);
+        EXPECT_EQ(callForm("setLoggerBufferSize", form, id, name.c_str(), 10), LOG_SYS_ERROR);
+        EXPECT_EQ(callInt("getLoggerBufferSizeById", id), LOG_DEFAULT_BUFFER_LINES);
+        EXPECT_EQ(callInt("getLoggerBufferLinesUsedById", id), 2);
 
         // The lines were kept, not just counted: they reach the next file.
         const std::string next = pathFor("after", form);
-        ASSERT_EQ(changeLoggerLogFileById(id, next.c_str(), LOG_OVERWRITE), LOG_OK);
+        ASSERT_EQ(callInt("changeLoggerLogFileById", id, next.c_str(), LOG_OVERWRITE), LOG_OK);
         ASSERT_EQ(deleteLoggerById(id), LOG_OK);
         EXPECT_EQ(lines(next), (std::vector<std::string>{kStart, "one", "two", kStop}));
     }
@@ -598,17 +558,17 @@ TEST_F(Settings, ResizingAnEmptyBufferWorksWithOrWithoutAFile) {
         SCOPED_TRACE(formName(form));
         const int32_t fileless = createFileless(std::string("empty-") + formName(form));
         setActiveLoggerById(fileless);
-        ASSERT_EQ(getLoggerBufferLinesUsedById(fileless), 0);
+        ASSERT_EQ(callInt("getLoggerBufferLinesUsedById", fileless), 0);
         const std::string name = getLoggerNameById(fileless);
-        EXPECT_EQ(callForm<settings::SetBufferSize>(form, fileless, name.c_str(), 7), LOG_OK);
-        EXPECT_EQ(getLoggerBufferSizeById(fileless), 7);
+        EXPECT_EQ(callForm("setLoggerBufferSize", form, fileless, name.c_str(), 7), LOG_OK);
+        EXPECT_EQ(callInt("getLoggerBufferSizeById", fileless), 7);
         deleteEveryLogger();
 
         const std::string path = pathFor("empty", form);
         const int32_t id = create(path);
-        clearLoggerBufferById(id);
-        EXPECT_EQ(callForm<settings::SetBufferSize>(form, id, path.c_str(), 7), LOG_OK);
-        EXPECT_EQ(getLoggerBufferSizeById(id), 7);
+        callInt("clearLoggerBufferById", id);
+        EXPECT_EQ(callForm("setLoggerBufferSize", form, id, path.c_str(), 7), LOG_OK);
+        EXPECT_EQ(callInt("getLoggerBufferSizeById", id), 7);
         deleteEveryLogger();
     }
 }
@@ -618,14 +578,14 @@ TEST_F(Settings, ResizingKeepsTheBufferWhenTheFileRefusesTheWrite) {
     // Every write to this device fails once the file's own buffer goes to the system, which
     // takes a few long lines.
     const int32_t id = create(kFullDisk, LOG_APPEND);
-    ASSERT_EQ(setLoggerBufferSize(20), LOG_OK);
+    ASSERT_EQ(callInt("setLoggerBufferSize", 20), LOG_OK);
     const std::string longLine(2000, 'x');
     for (int n = 0; n < 6; ++n) note(id, longLine.c_str());
-    ASSERT_EQ(getLoggerBufferLinesUsed(), 6);
+    ASSERT_EQ(callInt("getLoggerBufferLinesUsed"), 6);
 
-    EXPECT_EQ(setLoggerBufferSize(10), LOG_SYS_ERROR);
-    EXPECT_EQ(getLoggerBufferSize(), 20);
-    EXPECT_GT(getLoggerBufferLinesUsed(), 0);
+    EXPECT_EQ(callInt("setLoggerBufferSize", 10), LOG_SYS_ERROR);
+    EXPECT_EQ(callInt("getLoggerBufferSize"), 20);
+    EXPECT_GT(callInt("getLoggerBufferLinesUsed"), 0);
 }
 #endif
 
@@ -633,14 +593,14 @@ TEST_F(Settings, ResizingAllResizesWhatItCanAndReportsTheRest) {
     const std::string firstPath = folder.path("first.log");
     const auto [a, b, c] = createThreeWithoutTheMiddleFile(firstPath);
 
-    EXPECT_EQ(setLoggerBufferSizeAll(8), LOG_SYS_ERROR);
-    EXPECT_EQ(getLoggerBufferSizeById(a), 8);
-    EXPECT_EQ(getLoggerBufferLinesUsedById(a), 0);
+    EXPECT_EQ(callInt("setLoggerBufferSizeAll", 8), LOG_SYS_ERROR);
+    EXPECT_EQ(callInt("getLoggerBufferSizeById", a), 8);
+    EXPECT_EQ(callInt("getLoggerBufferLinesUsedById", a), 0);
     EXPECT_EQ(lines(firstPath), (std::vector<std::string>{kStart, "from a"}));
-    EXPECT_EQ(getLoggerBufferSizeById(b), LOG_DEFAULT_BUFFER_LINES);
-    EXPECT_EQ(getLoggerBufferLinesUsedById(b), 1);
-    EXPECT_EQ(getLoggerBufferSizeById(c), 8);
-    EXPECT_EQ(getLoggerBufferLinesUsedById(c), 0);
+    EXPECT_EQ(callInt("getLoggerBufferSizeById", b), LOG_DEFAULT_BUFFER_LINES);
+    EXPECT_EQ(callInt("getLoggerBufferLinesUsedById", b), 1);
+    EXPECT_EQ(callInt("getLoggerBufferSizeById", c), 8);
+    EXPECT_EQ(callInt("getLoggerBufferLinesUsedById", c), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -662,13 +622,13 @@ TEST_F(Settings, OptionsStoreEveryValue) {
                               INT32_MAX};
     for (int32_t value : values) {
         SCOPED_TRACE(value);
-        EXPECT_EQ(setLoggerOptions(value), LOG_OK);
+        EXPECT_EQ(callInt("setLoggerOptions", value), LOG_OK);
         EXPECT_EQ(loggerWith(id).options(), value);
-        EXPECT_EQ(setLoggerOptionsById(id, value ^ 1), LOG_OK);
+        EXPECT_EQ(callInt("setLoggerOptionsById", id, value ^ 1), LOG_OK);
         EXPECT_EQ(loggerWith(id).options(), value ^ 1);
-        EXPECT_EQ(setLoggerOptionsByName(path.c_str(), value), LOG_OK);
+        EXPECT_EQ(callInt("setLoggerOptionsByName", path.c_str(), value), LOG_OK);
         EXPECT_EQ(loggerWith(id).options(), value);
-        EXPECT_EQ(setLoggerOptionsAll(value ^ 2), LOG_OK);
+        EXPECT_EQ(callInt("setLoggerOptionsAll", value ^ 2), LOG_OK);
         EXPECT_EQ(loggerWith(id).options(), value ^ 2);
         EXPECT_EQ(loggerWith(other).options(), value ^ 2);
     }
@@ -677,18 +637,18 @@ TEST_F(Settings, OptionsStoreEveryValue) {
 TEST_F(Settings, PrefixGettersReturnTheText) {
     const std::string path = folder.path("prefix.log");
     const int32_t id = create(path);
-    EXPECT_STREQ(getLoggerPrefix(), "");
-    EXPECT_STREQ(getLoggerPrefixById(id), "");
-    EXPECT_STREQ(getLoggerPrefixByName(path.c_str()), "");
+    EXPECT_STREQ(callText("getLoggerPrefix"), "");
+    EXPECT_STREQ(callText("getLoggerPrefixById", id), "");
+    EXPECT_STREQ(callText("getLoggerPrefixByName", path.c_str()), "");
 
-    EXPECT_EQ(setLoggerPrefix("one"), LOG_OK);
-    EXPECT_STREQ(getLoggerPrefixById(id), "one");
-    EXPECT_EQ(setLoggerPrefixById(id, "two"), LOG_OK);
-    EXPECT_STREQ(getLoggerPrefixByName(path.c_str()), "two");
-    EXPECT_EQ(setLoggerPrefixByName(path.c_str(), "three"), LOG_OK);
-    EXPECT_STREQ(getLoggerPrefix(), "three");
-    EXPECT_EQ(setLoggerPrefixAll("four"), LOG_OK);
-    EXPECT_STREQ(getLoggerPrefix(), "four");
+    EXPECT_EQ(callInt("setLoggerPrefix", "one"), LOG_OK);
+    EXPECT_STREQ(callText("getLoggerPrefixById", id), "one");
+    EXPECT_EQ(callInt("setLoggerPrefixById", id, "two"), LOG_OK);
+    EXPECT_STREQ(callText("getLoggerPrefixByName", path.c_str()), "two");
+    EXPECT_EQ(callInt("setLoggerPrefixByName", path.c_str(), "three"), LOG_OK);
+    EXPECT_STREQ(callText("getLoggerPrefix"), "three");
+    EXPECT_EQ(callInt("setLoggerPrefixAll", "four"), LOG_OK);
+    EXPECT_STREQ(callText("getLoggerPrefix"), "four");
 }
 
 TEST_F(Settings, BaseLevelZeroRecordsDebugAgain) {
@@ -696,29 +656,28 @@ TEST_F(Settings, BaseLevelZeroRecordsDebugAgain) {
     const int32_t id = create(path);
     for (Form form : kFourForms) {
         SCOPED_TRACE(formName(form));
-        ASSERT_EQ(setLoggerBaseLevel(LOG_LEVEL_ERROR), LOG_OK);
+        ASSERT_EQ(callInt("setLoggerBaseLevel", LOG_LEVEL_ERROR), LOG_OK);
         ASSERT_EQ(logToId(id, LOG_LEVEL_DEBUG, "hidden"), LOG_LEVEL_IGNORED);
 
-        EXPECT_EQ(callForm<settings::SetBaseLevel>(form, id, path.c_str(), LOG_LEVEL_DEBUG),
-                  LOG_OK);
-        EXPECT_EQ(getLoggerBaseLevel(), LOG_LEVEL_DEBUG);
-        EXPECT_EQ(getLoggerBaseLevelById(id), LOG_LEVEL_DEBUG);
-        EXPECT_EQ(getLoggerBaseLevelByName(path.c_str()), LOG_LEVEL_DEBUG);
-        clearLoggerBuffer();
+        EXPECT_EQ(callForm("setLoggerBaseLevel", form, id, path.c_str(), LOG_LEVEL_DEBUG), LOG_OK);
+        EXPECT_EQ(callInt("getLoggerBaseLevel"), LOG_LEVEL_DEBUG);
+        EXPECT_EQ(callInt("getLoggerBaseLevelById", id), LOG_LEVEL_DEBUG);
+        EXPECT_EQ(callInt("getLoggerBaseLevelByName", path.c_str()), LOG_LEVEL_DEBUG);
+        callInt("clearLoggerBuffer");
         EXPECT_EQ(logToId(id, LOG_LEVEL_DEBUG, "shown"), LOG_OK);
-        EXPECT_EQ(getLoggerBufferLinesUsed(), 1);
+        EXPECT_EQ(callInt("getLoggerBufferLinesUsed"), 1);
     }
 }
 
 TEST_F(Settings, BaseLevelFiveKeepsOnlyTheMarkers) {
     const std::string path = folder.path("markers.log");
     const int32_t id = create(path);
-    ASSERT_EQ(setLoggerBaseLevel(kMarkerLevel), LOG_OK);
-    EXPECT_EQ(getLoggerBaseLevel(), kMarkerLevel);
+    ASSERT_EQ(callInt("setLoggerBaseLevel", kMarkerLevel), LOG_OK);
+    EXPECT_EQ(callInt("getLoggerBaseLevel"), kMarkerLevel);
     for (int32_t level = LOG_LEVEL_DEBUG; level <= LOG_LEVEL_FATAL; ++level) {
         EXPECT_EQ(logToId(id, level, "refused"), LOG_LEVEL_IGNORED) << level;
     }
-    EXPECT_EQ(getLoggerBufferLinesUsed(), 1);
+    EXPECT_EQ(callInt("getLoggerBufferLinesUsed"), 1);
     ASSERT_EQ(deleteLoggerById(id), LOG_OK);
     EXPECT_EQ(lines(path), (std::vector<std::string>{kStart, kStop}));
 }
@@ -734,7 +693,7 @@ TEST_F(Settings, UnopenableFileClosesTheOldOneAndStillRenames) {
         const int32_t id = createActiveWith(old, "before");
 
         EXPECT_EQ(
-            callForm<settings::ChangeLogFile>(form, id, old.c_str(), target.c_str(), LOG_OVERWRITE),
+            callForm("changeLoggerLogFile", form, id, old.c_str(), target.c_str(), LOG_OVERWRITE),
             LOG_SYS_ERROR);
         EXPECT_EQ(lines(old), (std::vector<std::string>{kStart, "before", kStop}));
         EXPECT_STREQ(getActiveLoggerName(), target.c_str());
@@ -742,34 +701,29 @@ TEST_F(Settings, UnopenableFileClosesTheOldOneAndStillRenames) {
     }
 }
 
-TEST_F(Settings, AppendingToTheSameFileKeepsItsContent) {
-    for (Form form : kOneLoggerForms) {
-        SCOPED_TRACE(formName(form));
-        const std::string path = pathFor("same", form);
-        const int32_t id = createActiveWith(path, "old line");
+// Changing to the file already open: appending keeps what it holds, overwriting empties it.
+TEST_F(Settings, ChangingToTheSameFileAppendsOrOverwrites) {
+    struct Case {
+        const char* tag;
+        int32_t mode;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"append", LOG_APPEND, {kStart, "old line", kStop, kStart, "new line", kStop}},
+        {"overwrite", LOG_OVERWRITE, {kStart, "new line", kStop}},
+    };
+    for (const Case& c : cases) {
+        for (Form form : kOneLoggerForms) {
+            SCOPED_TRACE(std::string(c.tag) + " " + formName(form));
+            const std::string path = pathFor(c.tag, form);
+            const int32_t id = createActiveWith(path, "old line");
 
-        EXPECT_EQ(
-            callForm<settings::ChangeLogFile>(form, id, path.c_str(), path.c_str(), LOG_APPEND),
-            LOG_OK);
-        note(id, "new line");
-        ASSERT_EQ(deleteLoggerById(id), LOG_OK);
-        EXPECT_EQ(lines(path),
-                  (std::vector<std::string>{kStart, "old line", kStop, kStart, "new line", kStop}));
-    }
-}
-
-TEST_F(Settings, OverwritingEmptiesTheFile) {
-    for (Form form : kOneLoggerForms) {
-        SCOPED_TRACE(formName(form));
-        const std::string path = pathFor("over", form);
-        const int32_t id = createActiveWith(path, "old line");
-
-        EXPECT_EQ(
-            callForm<settings::ChangeLogFile>(form, id, path.c_str(), path.c_str(), LOG_OVERWRITE),
-            LOG_OK);
-        note(id, "new line");
-        ASSERT_EQ(deleteLoggerById(id), LOG_OK);
-        EXPECT_EQ(lines(path), (std::vector<std::string>{kStart, "new line", kStop}));
+            EXPECT_EQ(callForm("changeLoggerLogFile", form, id, path.c_str(), path.c_str(), c.mode),
+                      LOG_OK);
+            note(id, "new line");
+            ASSERT_EQ(deleteLoggerById(id), LOG_OK);
+            EXPECT_EQ(lines(path), c.expected);
+        }
     }
 }
 
@@ -781,9 +735,8 @@ TEST_F(Settings, BadModeLeavesTheOldFileOpen) {
         const int32_t id = createActiveWith(path, "one");
 
         for (int32_t mode : {2, -1, 3}) {
-            EXPECT_EQ(
-                callForm<settings::ChangeLogFile>(form, id, path.c_str(), other.c_str(), mode),
-                LOG_PARAM_ERROR)
+            EXPECT_EQ(callForm("changeLoggerLogFile", form, id, path.c_str(), other.c_str(), mode),
+                      LOG_PARAM_ERROR)
                 << mode;
         }
         EXPECT_STREQ(getActiveLoggerName(), path.c_str());
@@ -798,7 +751,7 @@ TEST_F(Settings, ChangingByNameRenames) {
     const std::string a = folder.path("a.log");
     const std::string b = folder.path("b.log");
     const int32_t id = create(a);
-    ASSERT_EQ(changeLoggerLogFileByName(a.c_str(), b.c_str(), LOG_OVERWRITE), LOG_OK);
+    ASSERT_EQ(callInt("changeLoggerLogFileByName", a.c_str(), b.c_str(), LOG_OVERWRITE), LOG_OK);
     EXPECT_EQ(getLoggerIdByName(a.c_str()), LOG_NOT_FOUND);
     EXPECT_EQ(getLoggerIdByName(b.c_str()), id);
 }
@@ -812,33 +765,33 @@ TEST_F(Settings, LoggerWithoutAFileOpensTheNextOne) {
             SCOPED_TRACE(tag);
             const int32_t id = createFileless(tag);
             setActiveLoggerById(id);
-            setLoggerOptions(LOG_OPT_FLUSH);
+            callInt("setLoggerOptions", LOG_OPT_FLUSH);
             std::vector<std::string> expected{kStart};
             for (int n = 1; n <= buffered; ++n) {
                 expected.push_back("line " + std::to_string(n));
                 note(id, expected.back().c_str());
             }
-            ASSERT_EQ(getLoggerBufferLinesUsed(), buffered);
+            ASSERT_EQ(callInt("getLoggerBufferLinesUsed"), buffered);
 
             // Failing again changes nothing but the name.
             std::string name = getActiveLoggerName();
             const std::string again = unopenable(folder, tag + "-again.log");
-            EXPECT_EQ(callForm<settings::ChangeLogFile>(form, id, name.c_str(), again.c_str(),
-                                                        LOG_OVERWRITE),
+            EXPECT_EQ(callForm("changeLoggerLogFile", form, id, name.c_str(), again.c_str(),
+                               LOG_OVERWRITE),
                       LOG_SYS_ERROR);
-            EXPECT_EQ(getLoggerBufferLinesUsed(), buffered);
+            EXPECT_EQ(callInt("getLoggerBufferLinesUsed"), buffered);
 
             name = getActiveLoggerName();
             const std::string path = folder.path(tag + ".log");
-            EXPECT_EQ(callForm<settings::ChangeLogFile>(form, id, name.c_str(), path.c_str(),
-                                                        LOG_OVERWRITE),
+            EXPECT_EQ(callForm("changeLoggerLogFile", form, id, name.c_str(), path.c_str(),
+                               LOG_OVERWRITE),
                       LOG_OK);
             if (buffered + 1 >= LOG_DEFAULT_BUFFER_LINES) {
                 // Marker and lines fill the buffer or more: they are written out at once.
-                EXPECT_EQ(getLoggerBufferLinesUsed(), 0);
+                EXPECT_EQ(callInt("getLoggerBufferLinesUsed"), 0);
                 EXPECT_EQ(lines(path), expected);
             } else {
-                EXPECT_EQ(getLoggerBufferLinesUsed(), buffered + 1);
+                EXPECT_EQ(callInt("getLoggerBufferLinesUsed"), buffered + 1);
             }
             EXPECT_EQ(deleteLoggerById(id), LOG_OK);
             expected.push_back(kStop);

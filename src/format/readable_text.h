@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "format/page_probe.h"
+#include "platform/memory.h"
+#include "platform/no_code_at_load.h"
 
 namespace quillet::format {
+
+using platform::kPageBytes;
+using platform::systemSaysReadable;
 
 // What measureText answers for a value that points at nothing readable.
 constexpr std::size_t kNotReadable = SIZE_MAX;
@@ -40,8 +44,9 @@ struct KnownPages {
     KnownPage pages[2 * kKnownPageSets];
     std::uint32_t lookups;
 };
-// Zero-initialised, so loading the library runs no constructor. Here rather than hidden in
-// readable_text.cpp so that a text on a known page costs no call beyond strnlen.
+static_assert(kNoCodeAtLoadOrUnload<KnownPages>);
+// Here rather than hidden in readable_text.cpp so that a text on a known page costs no call
+// beyond strnlen.
 extern KnownPages knownPages;
 
 // The set of two entries `page` belongs to.

@@ -1,18 +1,9 @@
 #include "host/about_box.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "host/plugin_version.h"
-
-#ifdef _WIN32
-extern "C" __declspec(dllimport) int __stdcall MessageBoxA(void* owner, const char* text,
-                                                           const char* caption, unsigned int style);
-#else
-#include <unistd.h>
-
-#include "logger/system_file.h"
-#endif
+#include "platform/message_box.h"
 
 namespace quillet::host {
 
@@ -41,24 +32,9 @@ std::size_t formatAboutText(char* buffer, std::size_t size) {
 }
 
 void showAboutBox(void* parentWindow) {
-#ifdef _WIN32
     char text[kAboutBufferSize];
     formatAboutText(text, sizeof text);
-    constexpr unsigned int kOkWithInformationIcon = 0x40;  // MB_OK | MB_ICONINFORMATION
-    MessageBoxA(parentWindow, text, "About", kOkWithInformationIcon);
-#else
-    (void)parentWindow;
-    // A title line, the text and a line end, straight to the descriptor: the plugin keeps no
-    // stream of the C library's.
-    constexpr char kTitle[] = "About\n";
-    char shown[sizeof kTitle + kAboutBufferSize];
-    std::memcpy(shown, kTitle, sizeof kTitle - 1);
-    std::size_t length = sizeof kTitle - 1;
-    const std::size_t written = formatAboutText(shown + length, kAboutBufferSize);
-    length += written < kAboutBufferSize ? written : kAboutBufferSize - 1;
-    shown[length++] = '\n';
-    system_file::writeAll(STDERR_FILENO, shown, length);
-#endif
+    platform::showMessage(parentWindow, "About", text);
 }
 
 }  // namespace quillet::host

@@ -28,7 +28,7 @@ void AGS_EngineStartup(IAGSEngine* engineInterface) {
         engine->AbortGame("Engine interface is too old, need newer version of AGS.");
     }
     for (const ScriptFunction& function : kScriptFunctions) {
-        engine->RegisterScriptFunction(function.name, function.address);
+        engine->RegisterScriptFunction(function.registeredName, function.address());
     }
     engine->RequestEventHook(kRequestedEngineEvent);
     // The loggers follow the saved game.

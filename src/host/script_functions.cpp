@@ -1,109 +1,124 @@
 #include "host/script_functions.h"
 
+#include <iterator>
+
 #include "host/engine_abi.h"
+#include "registry/families.h"
+#include "registry/family_forms.h"
 #include "registry/script_api.h"
 
 namespace quillet::host {
 
 namespace {
 
+using namespace families;
+
+// Every text parameter is `const string`: the script compilers refuse literals and String
+// values for a plain `string` parameter.
 constexpr const char* kInt = "int";
 constexpr const char* kText = "const string";
 
-template <class Function>
-void* address(Function* function) {
-    return reinterpret_cast<void*>(function);
+constexpr Form Active = Form::Active;
+constexpr Form ById = Form::Id;
+constexpr Form ByName = Form::Name;
+constexpr Form All = Form::All;
+
+// The table holds functions that give each address rather than the addresses: a cast to
+// void* cannot be made while compiling, and the table must be constant, never a constructor.
+template <auto EngineFunction>
+void* address() {
+    return reinterpret_cast<void*>(EngineFunction);
 }
 
 template <auto F>
-void* entry() {
-    return address(&EngineEntry<F>::call);
+constexpr EngineAddress entry() {
+    return &address<&EngineEntry<F>::call>;
 }
+
+// A function of no family; `engineAddress` is what the engine calls.
+constexpr ScriptFunction function(const char* result, const char* name, const char* parameters,
+                                  EngineAddress engineAddress, const char* tooltip = nullptr) {
+    return {result, name, parameters, tooltip, name, engineAddress, nullptr, Form::Active};
+}
+
+// One form of a family, which gives it its name and its function.
+template <class Family, Form kForm>
+constexpr ScriptFunction form(const char* result, const char* parameters,
+                              const char* tooltip = nullptr) {
+    const char* name = FormName<Family, kForm>::kText.chars;
+    return {result,        name, parameters, tooltip, name, entry<formFunction<Family, kForm>()>(),
+            Family::kName, kForm};
+}
+
+constexpr ScriptFunction kTable[] = {
+    function(kInt, "createLogger", "const string, int", entry<&script::createLogger>()),
+    function(kInt, "setActiveLoggerById", "int", entry<&script::setActiveLoggerById>()),
+    function(kInt, "setActiveLoggerByName", "const string",
+             entry<&script::setActiveLoggerByName>()),
+    function(kInt, "getActiveLoggerId", "", entry<&script::getActiveLoggerId>()),
+    function(kText, "getActiveLoggerName", "", entry<&script::getActiveLoggerName>()),
+    function(kText, "getLoggerNameById", "int", entry<&script::getLoggerNameById>()),
+    function(kInt, "getLoggerIdByName", "const string", entry<&script::getLoggerIdByName>()),
+    form<SetStatus, Active>(kInt, "LOG_BOOL"),
+    form<SetStatus, ById>(kInt, "int, LOG_BOOL"),
+    form<SetStatus, ByName>(kInt, "const string, LOG_BOOL"),
+    form<SetStatus, All>(kInt, "LOG_BOOL"),
+    form<GetStatus, Active>(kInt, ""),
+    form<GetStatus, ById>(kInt, "int"),
+    form<GetStatus, ByName>(kInt, "const string"),
+    form<SetBufferSize, Active>(kInt, "int"),
+    form<SetBufferSize, ById>(kInt, "int, int"),
+    form<SetBufferSize, ByName>(kInt, "const string, int"),
+    form<SetBufferSize, All>(kInt, "int"),
+    form<GetBufferLinesUsed, Active>(kInt, ""),
+    form<GetBufferLinesUsed, ById>(kInt, "int loggerId"),
+    form<GetBufferLinesUsed, ByName>(kInt, "const string loggerName"),
+    form<ForceBufferWrite, Active>(kInt, ""),
+    form<ForceBufferWrite, ById>(kInt, "int"),
+    form<ForceBufferWrite, ByName>(kInt, "const string"),
+    form<ForceBufferWrite, All>(kInt, ""),
+    form<ClearBuffer, Active>(kInt, ""),
+    form<ClearBuffer, ById>(kInt, "int loggerId"),
+    form<ClearBuffer, ByName>(kInt, "const string loggerName"),
+    form<ClearBuffer, All>(kInt, ""),
+    form<GetBufferSize, Active>(kInt, ""),
+    form<GetBufferSize, ById>(kInt, "int"),
+    form<GetBufferSize, ByName>(kInt, "const string"),
+    form<ChangeLogFile, Active>(kInt, "const string, int"),
+    form<ChangeLogFile, ById>(kInt, "int, const string, int"),
+    form<ChangeLogFile, ByName>(kInt, "const string, const string, int"),
+    function(kInt, "log", "int, const string, ...", &address<&messageEntry<&script::vlog>>),
+    function(kInt, "logById", "int, int, const string, ...",
+             &address<&addressedMessageEntry<int32_t, &script::vlogById>>),
+    function(kInt, "logByName", "const string, int, const string, ...",
+             &address<&addressedMessageEntry<const char*, &script::vlogByName>>),
+    function(kInt, "logAll", "int, const string, ...", &address<&messageEntry<&script::vlogAll>>),
+    function(kInt, "deleteLogger", "", entry<&script::deleteLogger>()),
+    function(kInt, "deleteLoggerById", "int", entry<&script::deleteLoggerById>()),
+    function(kInt, "deleteLoggerByName", "const string", entry<&script::deleteLoggerByName>()),
+    function(kInt, "deleteLoggerAll", "", entry<&script::deleteLoggerAll>()),
+    form<SetOptions, Active>(kInt, "int options"),
+    form<SetOptions, ById>(kInt, "int loggerId, int options"),
+    form<SetOptions, ByName>(kInt, "const string loggerName, int options"),
+    form<SetOptions, All>(kInt, "int options"),
+    form<SetPrefix, Active>(kInt, "const string prefix"),
+    form<SetPrefix, ById>(kInt, "int loggerId, const string prefix"),
+    form<SetPrefix, ByName>(kInt, "const string loggerName, const string prefix"),
+    form<SetPrefix, All>(kInt, "const string prefix"),
+    form<GetPrefix, Active>(kText, ""),
+    form<GetPrefix, ById>(kText, "int"),
+    form<GetPrefix, ByName>(kText, "const string"),
+    form<SetBaseLevel, Active>(kInt, "int"),
+    form<SetBaseLevel, ById>(kInt, "int, int"),
+    form<SetBaseLevel, ByName>(kInt, "const string, int"),
+    form<SetBaseLevel, All>(kInt, "int"),
+    form<GetBaseLevel, Active>(kInt, ""),
+    form<GetBaseLevel, ById>(kInt, "int"),
+    form<GetBaseLevel, ByName>(kInt, "const string"),
+};
 
 }  // namespace
 
-// In the order of the script header. Every text parameter is `const string`: the script
-// compilers refuse literals and String values for a plain `string` parameter.
-const ScriptFunction kScriptFunctions[kScriptFunctionCount] = {
-    {kInt, "createLogger", "const string, int", entry<&script::createLogger>()},
-    {kInt, "setActiveLoggerById", "int", entry<&script::setActiveLoggerById>()},
-    {kInt, "setActiveLoggerByName", "const string", entry<&script::setActiveLoggerByName>()},
-    {kInt, "getActiveLoggerId", "", entry<&script::getActiveLoggerId>()},
-    {kText, "getActiveLoggerName", "", entry<&script::getActiveLoggerName>()},
-    {kText, "getLoggerNameById", "int", entry<&script::getLoggerNameById>()},
-    {kInt, "getLoggerIdByName", "const string", entry<&script::getLoggerIdByName>()},
-    {kInt, "setLoggerStatus", "LOG_BOOL", entry<&script::setLoggerStatus>()},
-    {kInt, "setLoggerStatusById", "int, LOG_BOOL", entry<&script::setLoggerStatusById>()},
-    {kInt, "setLoggerStatusByName", "const string, LOG_BOOL",
-     entry<&script::setLoggerStatusByName>()},
-    {kInt, "setLoggerStatusAll", "LOG_BOOL", entry<&script::setLoggerStatusAll>()},
-    {kInt, "getLoggerStatus", "", entry<&script::getLoggerStatus>()},
-    {kInt, "getLoggerStatusById", "int", entry<&script::getLoggerStatusById>()},
-    {kInt, "getLoggerStatusByName", "const string", entry<&script::getLoggerStatusByName>()},
-    {kInt, "setLoggerBufferSize", "int", entry<&script::setLoggerBufferSize>()},
-    {kInt, "setLoggerBufferSizeById", "int, int", entry<&script::setLoggerBufferSizeById>()},
-    {kInt, "setLoggerBufferSizeByName", "const string, int",
-     entry<&script::setLoggerBufferSizeByName>()},
-    {kInt, "setLoggerBufferSizeAll", "int", entry<&script::setLoggerBufferSizeAll>()},
-    {kInt, "getLoggerBufferLinesUsed", "", entry<&script::getLoggerBufferLinesUsed>()},
-    {kInt, "getLoggerBufferLinesUsedById", "int loggerId",
-     entry<&script::getLoggerBufferLinesUsedById>()},
-    {kInt, "getLoggerBufferLinesUsedByName", "const string loggerName",
-     entry<&script::getLoggerBufferLinesUsedByName>()},
-    {kInt, "forceLoggerBufferWriteToDisk", "", entry<&script::forceLoggerBufferWriteToDisk>()},
-    {kInt, "forceLoggerBufferWriteToDiskById", "int",
-     entry<&script::forceLoggerBufferWriteToDiskById>()},
-    {kInt, "forceLoggerBufferWriteToDiskByName", "const string",
-     entry<&script::forceLoggerBufferWriteToDiskByName>()},
-    {kInt, "forceLoggerBufferWriteToDiskAll", "",
-     entry<&script::forceLoggerBufferWriteToDiskAll>()},
-    {kInt, "clearLoggerBuffer", "", entry<&script::clearLoggerBuffer>()},
-    {kInt, "clearLoggerBufferById", "int loggerId", entry<&script::clearLoggerBufferById>()},
-    {kInt, "clearLoggerBufferByName", "const string loggerName",
-     entry<&script::clearLoggerBufferByName>()},
-    {kInt, "clearLoggerBufferAll", "", entry<&script::clearLoggerBufferAll>()},
-    {kInt, "getLoggerBufferSize", "", entry<&script::getLoggerBufferSize>()},
-    {kInt, "getLoggerBufferSizeById", "int", entry<&script::getLoggerBufferSizeById>()},
-    {kInt, "getLoggerBufferSizeByName", "const string",
-     entry<&script::getLoggerBufferSizeByName>()},
-    {kInt, "changeLoggerLogFile", "const string, int", entry<&script::changeLoggerLogFile>()},
-    {kInt, "changeLoggerLogFileById", "int, const string, int",
-     entry<&script::changeLoggerLogFileById>()},
-    {kInt, "changeLoggerLogFileByName", "const string, const string, int",
-     entry<&script::changeLoggerLogFileByName>()},
-    {kInt, "log", "int, const string, ...", address(&messageEntry<&script::vlog>)},
-    {kInt, "logById", "int, int, const string, ...",
-     address(&addressedMessageEntry<int32_t, &script::vlogById>)},
-    {kInt, "logByName", "const string, int, const string, ...",
-     address(&addressedMessageEntry<const char*, &script::vlogByName>)},
-    {kInt, "logAll", "int, const string, ...", address(&messageEntry<&script::vlogAll>)},
-    {kInt, "deleteLogger", "", entry<&script::deleteLogger>()},
-    {kInt, "deleteLoggerById", "int", entry<&script::deleteLoggerById>()},
-    {kInt, "deleteLoggerByName", "const string", entry<&script::deleteLoggerByName>()},
-    {kInt, "deleteLoggerAll", "", entry<&script::deleteLoggerAll>()},
-    {kInt, "setLoggerOptions", "int options", entry<&script::setLoggerOptions>()},
-    {kInt, "setLoggerOptionsById", "int loggerId, int options",
-     entry<&script::setLoggerOptionsById>()},
-    {kInt, "setLoggerOptionsByName", "const string loggerName, int options",
-     entry<&script::setLoggerOptionsByName>()},
-    {kInt, "setLoggerOptionsAll", "int options", entry<&script::setLoggerOptionsAll>()},
-    {kInt, "setLoggerPrefix", "const string prefix", entry<&script::setLoggerPrefix>()},
-    {kInt, "setLoggerPrefixById", "int loggerId, const string prefix",
-     entry<&script::setLoggerPrefixById>()},
-    {kInt, "setLoggerPrefixByName", "const string loggerName, const string prefix",
-     entry<&script::setLoggerPrefixByName>()},
-    {kInt, "setLoggerPrefixAll", "const string prefix", entry<&script::setLoggerPrefixAll>()},
-    {kText, "getLoggerPrefix", "", entry<&script::getLoggerPrefix>()},
-    {kText, "getLoggerPrefixById", "int", entry<&script::getLoggerPrefixById>()},
-    {kText, "getLoggerPrefixByName", "const string", entry<&script::getLoggerPrefixByName>()},
-    {kInt, "setLoggerBaseLevel", "int", entry<&script::setLoggerBaseLevel>()},
-    {kInt, "setLoggerBaseLevelById", "int, int", entry<&script::setLoggerBaseLevelById>()},
-    {kInt, "setLoggerBaseLevelByName", "const string, int",
-     entry<&script::setLoggerBaseLevelByName>()},
-    {kInt, "setLoggerBaseLevelAll", "int", entry<&script::setLoggerBaseLevelAll>()},
-    {kInt, "getLoggerBaseLevel", "", entry<&script::getLoggerBaseLevel>()},
-    {kInt, "getLoggerBaseLevelById", "int", entry<&script::getLoggerBaseLevelById>()},
-    {kInt, "getLoggerBaseLevelByName", "const string", entry<&script::getLoggerBaseLevelByName>()},
-};
+constexpr ScriptFunctionTable kScriptFunctions{kTable, std::size(kTable)};
 
 }  // namespace quillet::host

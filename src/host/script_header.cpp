@@ -53,26 +53,45 @@ const HeaderConstant kHeaderConstants[] = {
 
 #undef QUILLET_CONSTANT
 
+class HeaderWriter {
+  public:
+    HeaderWriter(char* out, std::size_t capacity) : out_(out), capacity_(capacity) {}
+
+    // One whole line, or, once a line does not fit, none from then on: a header cut short
+    // ends at a line's end.
+    template <class... Args>
+    void line(const char* format, Args... args) {
+        if (full_) return;
+        const std::size_t room = capacity_ - used_;
+        const int written = std::snprintf(out_ + used_, room, format, args...);
+        if (written < 0 || static_cast<std::size_t>(written) >= room) {
+            out_[used_] = '\0';
+            full_ = true;
+            return;
+        }
+        used_ += static_cast<std::size_t>(written);
+    }
+
+    std::size_t used() const { return used_; }
+
+  private:
+    char* out_;
+    std::size_t capacity_;
+    std::size_t used_ = 0;
+    bool full_ = false;
+};
+
 // Large enough for the whole header; composition stops, rather than overruns, if it grows.
 constexpr std::size_t kHeaderCapacity = 8192;
 char headerText[kHeaderCapacity];
 
-class HeaderWriter {
-  public:
-    template <class... Args>
-    void line(const char* format, Args... args) {
-        if (used_ >= kHeaderCapacity) return;
-        const int written =
-            std::snprintf(headerText + used_, kHeaderCapacity - used_, format, args...);
-        if (written > 0) used_ += static_cast<std::size_t>(written);
-    }
+}  // namespace
 
-  private:
-    std::size_t used_ = 0;
-};
-
-void composeHeader() {
-    HeaderWriter writer;
+std::size_t composeScriptHeader(const ScriptFunctionTable& functions, char* out,
+                                std::size_t capacity) {
+    if (capacity == 0) return 0;
+    out[0] = '\0';
+    HeaderWriter writer(out, capacity);
     for (const HeaderConstant& constant : kHeaderConstants) {
         if (constant.text) {
             writer.line("#define %s %s\r\n", constant.name, constant.text);
@@ -80,15 +99,16 @@ void composeHeader() {
             writer.line("#define %s %d\r\n", constant.name, static_cast<int>(constant.value));
         }
     }
-    for (const ScriptFunction& function : kScriptFunctions) {
+    for (const ScriptFunction& function : functions) {
+        if (function.tooltip) writer.line("/// %s\r\n", function.tooltip);
         writer.line("import %s %s(%s);\r\n", function.result, function.name, function.parameters);
     }
+    // Sections that are not imports (a struct's block) follow the imports, written here.
+    return writer.used();
 }
 
-}  // namespace
-
 const char* scriptHeader() {
-    if (headerText[0] == '\0') composeHeader();
+    if (headerText[0] == '\0') composeScriptHeader(kScriptFunctions, headerText, kHeaderCapacity);
     return headerText;
 }
 

@@ -23,7 +23,7 @@ void clearLoggers() {
         if (loggerRegistry().liveCount() > 0) script::deleteLoggerAll();
         // What could not be shut down (a logger left without a file) goes unwritten, with the
         // registry's own storage.
-        loggerRegistry().discardAllLoggers();
+        loggerRegistry().dropAllLoggersAtUnload();
     }
     // Last, so that a crash in the clean-up is still caught, and before the code goes.
     removeCrashHandlers();

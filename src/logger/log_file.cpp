@@ -18,12 +18,12 @@ bool LogFile::open(const char* path, int32_t mode) {
     close();
     // The buffer first: a file that LOG_OVERWRITE empties is then sure to be kept open.
     if (!bytes_ && !grow(kFirstCapacity)) return false;
-    const system_file::Handle file = system_file::openForAppending(path);
-    if (file == system_file::kNoFile) return false;
-    system_file::Facts facts;
+    const platform::FileHandle file = platform::openForAppending(path);
+    if (file == platform::kNoFile) return false;
+    platform::FileFacts facts;
     bool unfinishedLine = false;
-    if (!system_file::describe(file, facts) || !prepare(file, path, mode, facts, unfinishedLine)) {
-        system_file::close(file);
+    if (!platform::describeFile(file, facts) || !prepare(file, path, mode, facts, unfinishedLine)) {
+        platform::closeFile(file);
         return false;
     }
     handle_ = file;
@@ -39,21 +39,20 @@ bool LogFile::open(const char* path, int32_t mode) {
     return true;
 }
 
-bool LogFile::prepare(system_file::Handle file, const char* path, int32_t mode,
-                      const system_file::Facts& facts, bool& unfinishedLine) const {
+bool LogFile::prepare(platform::FileHandle file, const char* path, int32_t mode,
+                      const platform::FileFacts& facts, bool& unfinishedLine) const {
     // A pipe or a device holds nothing to keep or to drop.
     if (!facts.regular || facts.size == 0) return true;
     if (mode == LOG_OVERWRITE && !openElsewhere(facts.identity)) {
-        return system_file::empty(file, path, facts.identity);
+        return platform::truncateFile(file, path, facts.identity);
     }
     // What cannot be read (a file only writable) is taken to end its line.
     char last = '\n';
-    unfinishedLine =
-        system_file::readLastByte(path, facts.identity, facts.size, last) && last != '\n';
+    unfinishedLine = platform::readLastByte(path, facts.identity, facts.size, last) && last != '\n';
     return true;
 }
 
-bool LogFile::openElsewhere(const system_file::Identity& identity) const {
+bool LogFile::openElsewhere(const platform::FileIdentity& identity) const {
     for (const LogFile* file = firstOpen_; file; file = file->nextOpen_) {
         if (file != this && file->isOpen() && file->identity_ == identity) return true;
     }
@@ -79,13 +78,13 @@ void LogFile::unlink() {
     nextOpen_ = nullptr;
 }
 
-bool LogFile::roomFor(std::size_t bytes) {
+bool LogFile::makeRoomFor(std::size_t bytes) {
     if (hasRoomFor(bytes)) return true;
-    if (!handOver()) return false;
+    if (!flush()) return false;
     return bytes <= capacity_ || grow(bytes);
 }
 
-bool LogFile::handOver() {
+bool LogFile::flush() {
     while (start_ < end_) {
         const std::size_t taken = writeSome(bytes_ + start_, end_ - start_);
         if (taken == 0) return false;
@@ -98,24 +97,24 @@ bool LogFile::handOver() {
 bool LogFile::close() {
     unlink();
     if (!isOpen()) return true;
-    bool whole = handOver();
-    const system_file::Handle file = handle_;
-    handle_ = system_file::kNoFile;
+    bool whole = flush();
+    const platform::FileHandle file = handle_;
+    handle_ = platform::kNoFile;
     completeBeforePublishing();
     forgetHeld();
-    if (!system_file::close(file)) whole = false;
+    if (!platform::closeFile(file)) whole = false;
     return whole;
 }
 
 std::size_t LogFile::writeSome(const char* bytes, std::size_t length) const {
-    return pipe_ ? system_file::writeSomeToPipe(handle_, bytes, length)
-                 : system_file::writeSome(handle_, bytes, length);
+    return pipe_ ? platform::writeSomeToPipe(handle_, bytes, length)
+                 : platform::writeSome(handle_, bytes, length);
 }
 
 bool LogFile::writeHeldAfterCrash() const {
     const std::size_t start = start_;
     const std::size_t end = end_;
-    return start >= end || system_file::writeAll(handle_, bytes_ + start, end - start);
+    return start >= end || platform::writeAll(handle_, bytes_ + start, end - start);
 }
 
 bool LogFile::grow(std::size_t bytes) {

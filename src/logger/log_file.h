@@ -17,7 +17,7 @@
 
 #include "logger/line_end.h"
 #include "logger/publishing.h"
-#include "logger/system_file.h"
+#include "platform/file.h"
 
 namespace quillet {
 
@@ -35,16 +35,16 @@ class LogFile {
     // that what follows starts a line of its own. False when the system refuses the path or
     // the buffer cannot be had.
     bool open(const char* path, int32_t mode);
-    bool isOpen() const { return handle_ != system_file::kNoFile; }
+    bool isOpen() const { return handle_ != platform::kNoFile; }
 
     // Adds a line to what the buffer holds in two steps, so that a crash sees it either in the
-    // buffer or not at all. roomFor makes room for `bytes` more (lineBytes of the line) after
+    // buffer or not at all. makeRoomFor makes room for `bytes` more (lineBytes of the line) after
     // those staged; it hands what is held to the system first when there is too little, and is
     // false, changing nothing, when the system refuses it or memory runs out. Nothing staged
     // may be waiting then: publishStaged first. stage copies the line in unseen, publishStaged
     // shows every staged line at once.
     bool hasRoomFor(std::size_t bytes) const { return capacity_ - staged_ >= bytes; }
-    bool roomFor(std::size_t bytes);
+    bool makeRoomFor(std::size_t bytes);
     void stage(const char* text, std::size_t length, std::size_t bytes) {
         copyLine(bytes_ + staged_, text, length);
         staged_ += bytes;
@@ -55,7 +55,7 @@ class LogFile {
     }
 
     // Hands every held byte to the system; false when it refused some, which stay.
-    bool handOver();
+    bool flush();
     // Hands over what is held and closes the file. False when the system refused bytes,
     // which are given up, or reported that it could not close the file cleanly.
     bool close();
@@ -63,9 +63,9 @@ class LogFile {
     // For a crash handler, with nothing but the system's write call: the held bytes, from
     // the first one the system has not taken. False when the system refused some.
     bool writeHeldAfterCrash() const;
-    system_file::Handle handle() const { return handle_; }
+    platform::FileHandle handle() const { return handle_; }
     // Forgets the file without closing it, so that nothing is written to it any more.
-    void abandon() { handle_ = system_file::kNoFile; }
+    void abandon() { handle_ = platform::kNoFile; }
 
   private:
     // Room for a typical line about 150 times over: without LOG_OPT_FLUSH the system is called
@@ -76,19 +76,19 @@ class LogFile {
     void forgetHeld();
     // Empties the newly opened `file` as `mode` asks, or tells whether its kept content ends
     // inside a line; false when the system refuses to empty it.
-    bool prepare(system_file::Handle file, const char* path, int32_t mode,
-                 const system_file::Facts& facts, bool& unfinishedLine) const;
+    bool prepare(platform::FileHandle file, const char* path, int32_t mode,
+                 const platform::FileFacts& facts, bool& unfinishedLine) const;
     std::size_t writeSome(const char* bytes, std::size_t length) const;
 
     // The LogFiles with a file open, so that an opening can tell whether the file is open
     // elsewhere: linked while open, from the first one.
     static LogFile* firstOpen_;
-    bool openElsewhere(const system_file::Identity& identity) const;
+    bool openElsewhere(const platform::FileIdentity& identity) const;
     void link();
     void unlink();
 
-    system_file::Handle handle_ = system_file::kNoFile;
-    system_file::Identity identity_;
+    platform::FileHandle handle_ = platform::kNoFile;
+    platform::FileIdentity identity_;
     bool pipe_ = false;
     LogFile* previousOpen_ = nullptr;
     LogFile* nextOpen_ = nullptr;

@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "logger/system_file.h"
+#include "platform/file.h"
 
 namespace quillet {
 
 namespace {
+
+using platform::separatesInPath;
 
 LocationResolver locationResolver = nullptr;
 
@@ -16,15 +18,6 @@ constexpr const char* kLocationTokens[] = {"$SAVEGAMEDIR$", "$APPDATADIR$", "$IN
 // Scripts are written on Windows as often as not, with either slash, and the engines take both.
 bool separatesInName(char c) {
     return c == '/' || c == '\\';
-}
-
-// In a path of the system's: a backslash is part of a file name on POSIX.
-bool separatesInPath(char c) {
-#ifdef _WIN32
-    return c == '/' || c == '\\';
-#else
-    return c == '/';
-#endif
 }
 
 // How many folders on the way to its file the part of a name after its token names: one for
@@ -64,7 +57,7 @@ void makeFolders(char* path, std::size_t count) {
         if (!separatesInPath(path[at]) || separatesInPath(path[at - 1])) continue;
         const char separator = path[at];
         path[at] = '\0';
-        system_file::createFolder(path);
+        platform::createFolder(path);
         path[at] = separator;
     }
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "logger/change_scope.h"
+#include "logger/crash_shared_lock.h"
 #include "logger/engine_lines.h"
 #include "logger/line_end.h"
 #include "logger/log_constants.h"
@@ -28,8 +28,8 @@ constexpr std::size_t kLevelNameLengths[] = {levelNameLength(0), levelNameLength
 
 }  // namespace
 
-void Logger::initDefaults() {
-    ChangeScope change;
+void Logger::reset() {
+    CrashSharedLock change;
     file_.close();
     lines_.release();
     status_ = 0;
@@ -38,40 +38,40 @@ void Logger::initDefaults() {
     setBufferLines(LOG_DEFAULT_BUFFER_LINES);
 }
 
-int32_t Logger::createLog(const char* name, int32_t mode) {
-    initDefaults();
-    return openLog(name, true, mode);
+int32_t Logger::create(const char* name, int32_t mode) {
+    reset();
+    return open(name, true, mode);
 }
 
-int32_t Logger::openLog(const char* name, bool creating, int32_t mode) {
+int32_t Logger::open(const char* name, bool creating, int32_t mode) {
     if (isEmpty(name)) return LOG_SYS_ERROR;
-    if (!fileName_.assign(name)) return LOG_SYS_ERROR;
+    if (!scriptName_.assign(name)) return LOG_SYS_ERROR;
     if (mode != LOG_OVERWRITE && mode != LOG_APPEND) return LOG_INVALID_MODE;
-    const LogPath path(fileName_.c_str());
-    if (!path.c_str()) return LOG_SYS_ERROR;
-    ChangeScope change;
-    if (!file_.open(path.c_str(), mode)) return LOG_SYS_ERROR;
+    const LogPath openedPath(scriptName_.c_str());
+    if (!openedPath.c_str()) return LOG_SYS_ERROR;
+    CrashSharedLock change;
+    if (!file_.open(openedPath.c_str(), mode)) return LOG_SYS_ERROR;
     if (creating) status_ = 1;
     storeStartMarker();
     return LOG_OK;
 }
 
-int32_t Logger::reopenLog(const char* name, int32_t mode) {
-    ChangeScope change;
+int32_t Logger::reopen(const char* name, int32_t mode) {
+    CrashSharedLock change;
     const bool hadFile = file_.isOpen();
-    const int32_t closed = closeLog();
-    const int32_t opened = openLog(name, false, mode);
+    const int32_t closed = close();
+    const int32_t opened = open(name, false, mode);
     if (opened != LOG_OK) return opened;
     return hadFile ? closed : LOG_OK;
 }
 
-int32_t Logger::closeLog() {
+int32_t Logger::close() {
     if (!file_.isOpen()) return LOG_SYS_ERROR;
-    ChangeScope change;
+    CrashSharedLock change;
     // A refusal on the way means lost lines: the stop marker dropped, lines the file would not
     // take, or bytes it refused to the end.
     const int32_t marked = storeMarker(kStopMarker);
-    const int32_t written = writeOutLines();
+    const int32_t written = moveLinesToFileBuffer();
     const bool closed = file_.close();
     lines_.clear();
     return marked == LOG_SYS_ERROR || written != LOG_OK || !closed ? LOG_SYS_ERROR : LOG_OK;
@@ -87,31 +87,31 @@ void Logger::setBufferLines(int32_t capacity) {
 }
 
 void Logger::setBufferLines(int32_t capacity, void* slots) {
-    ChangeScope change;
-    if (lines_.exists()) writeOutLines();
+    CrashSharedLock change;
+    if (lines_.exists()) moveLinesToFileBuffer();
     lines_.create(capacity, slots);
 }
 
-int32_t Logger::writeOutLines() {
+int32_t Logger::moveLinesToFileBuffer() {
     if (!file_.isOpen()) return LOG_SYS_ERROR;
-    ChangeScope change;
-    if (!moveLinesToFile()) return LOG_SYS_ERROR;
-    if ((options_ & LOG_OPT_FLUSH) && !file_.handOver()) return LOG_SYS_ERROR;
+    CrashSharedLock change;
+    if (!moveEachLineToFileBuffer()) return LOG_SYS_ERROR;
+    if ((options_ & LOG_OPT_FLUSH) && !file_.flush()) return LOG_SYS_ERROR;
     return LOG_OK;
 }
 
 int32_t Logger::writeOutToSystem() {
-    const int32_t written = writeOutLines();
-    if (written != LOG_OK) return written;
-    ChangeScope change;
-    return (options_ & LOG_OPT_FLUSH) || file_.handOver() ? LOG_OK : LOG_SYS_ERROR;
+    const int32_t moved = moveLinesToFileBuffer();
+    if (moved != LOG_OK) return moved;
+    CrashSharedLock change;
+    return (options_ & LOG_OPT_FLUSH) || file_.flush() ? LOG_OK : LOG_SYS_ERROR;
 }
 
 int32_t Logger::markRestored() {
     return storeMarker(kRestoredMarker);
 }
 
-bool Logger::moveLinesToFile() {
+bool Logger::moveEachLineToFileBuffer() {
     int32_t staged = 0;
     while (staged < lines_.used()) {
         const char* text = lines_.text(staged);
@@ -120,7 +120,7 @@ bool Logger::moveLinesToFile() {
         if (!file_.hasRoomFor(bytes)) {
             moveStaged(staged);
             staged = 0;
-            if (!file_.roomFor(bytes)) return false;
+            if (!file_.makeRoomFor(bytes)) return false;
         }
         file_.stage(text, length, bytes);
         ++staged;
@@ -138,7 +138,7 @@ void Logger::moveStaged(int32_t staged) {
 }
 
 void Logger::clearBuffer() {
-    ChangeScope change;
+    CrashSharedLock change;
     lines_.clear();
 }
 
@@ -147,10 +147,10 @@ int32_t Logger::setPrefixText(const char* text) {
     return prefix_.assign(text) ? LOG_OK : LOG_SYS_ERROR;
 }
 
-int32_t Logger::shutdownLogger() {
+int32_t Logger::closeAndReleaseBuffer() {
     if (!file_.isOpen()) return LOG_SYS_ERROR;
-    ChangeScope change;
-    const int32_t closed = closeLog();
+    CrashSharedLock change;
+    const int32_t closed = close();
     lines_.release();
     return closed;
 }
@@ -169,14 +169,14 @@ int32_t Logger::store(int32_t level, const char* text, std::size_t length, Decor
     if (lines_.full()) {
         // The last write-out failed and left the buffer full: try once more before this line
         // is given up, and never store beyond the buffer's end.
-        writeOutLines();
+        moveLinesToFileBuffer();
         if (lines_.full()) return LOG_SYS_ERROR;
     }
     const bool stored =
         decorated ? storeDecorated(level, text, length) : lines_.append(text, length);
     if (!stored) return LOG_SYS_ERROR;
     if (handsToEngine()) handToEngine(level, lines_.newestAsText());
-    if (lines_.full()) return writeOutLines();
+    if (lines_.full()) return moveLinesToFileBuffer();
     return LOG_OK;
 }
 
@@ -229,13 +229,13 @@ void Logger::storeStartMarker() {
     if (lines_.full() || !lines_.prepend(kStartMarker, length)) {
         // The file has just been opened: its buffer is empty.
         const std::size_t bytes = lineBytes(kStartMarker, length);
-        if (file_.roomFor(bytes)) {
+        if (file_.makeRoomFor(bytes)) {
             file_.stage(kStartMarker, length, bytes);
             file_.publishStaged();
         }
-        writeOutLines();
+        moveLinesToFileBuffer();
     } else if (lines_.full()) {
-        writeOutLines();
+        moveLinesToFileBuffer();
     }
 }
 

@@ -17,34 +17,32 @@ class Logger {
     // Texts of the start and stop markers; they are stored without decorations.
     static constexpr const char* kStartMarker = "---- Log Started ----";
     static constexpr const char* kStopMarker = "---- Log Stopped ----";
-    // After a crash the stop marker names its cause: "---- Log Stopped (crash: SIGSEGV) ----".
-    static constexpr const char* kCrashMarkerOpening = "---- Log Stopped (crash: ";
-    static constexpr const char* kCrashMarkerClosing = ") ----";
     // Where a restored saved game took the story back to, stored as the markers are.
     static constexpr const char* kRestoredMarker = "---- Saved Game Restored ----";
     // Tags of levels 0 to 4; the marker level has none.
     static constexpr const char* levelNames[] = {"DEBUG", "INFO", "WARN", "ERROR", "FATAL"};
 
-    // A record with the id the registry hands it; it has no buffer until initDefaults.
+    // A record with the id the registry hands it; it has no buffer until reset.
     explicit Logger(int32_t id = 0) : id_(id) {}
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
 
-    // Gives the record its defaults (switched off, no options, base level 0, no file) and
-    // an empty buffer of 4 lines. The name, prefix and id stay as they are.
-    void initDefaults();
-    // initDefaults, then openLog as a creation: the logger is switched on.
-    int32_t createLog(const char* name, int32_t mode);
+    // Closes the file as it stands (no stop marker, buffered lines dropped) and gives the
+    // record its defaults: switched off, no options, base level 0, an empty buffer of 4 lines.
+    // The name, prefix and id stay as they are.
+    void reset();
+    // reset, then open as a creation: the logger is switched on.
+    int32_t create(const char* name, int32_t mode);
     // Opens `name` (which becomes the logger's name even when opening then fails, and stays
     // exactly as given: a location token in it is resolved afresh at each opening, see
     // log_path.h) and stores the start marker. Only a creation switches the logger on.
-    int32_t openLog(const char* name, bool creating, int32_t mode);
-    int32_t reopenLog(const char* name, int32_t mode);
+    int32_t open(const char* name, bool creating, int32_t mode);
+    int32_t reopen(const char* name, int32_t mode);
     // Stores the stop marker, writes the buffer out and closes the file; the buffer is empty
     // afterwards whatever the write-out gave. LOG_SYS_ERROR, changing nothing, with no file;
     // LOG_SYS_ERROR too, the file being closed all the same, when lines were lost on the way
     // (the file refused them, or the stop marker found no room).
-    int32_t closeLog();
+    int32_t close();
     // Writes the buffered lines out, then replaces the buffer by an empty one of `capacity`
     // lines (clamped: 0 or less gives 4, above 20 gives 20). Lines that could not be written
     // are lost with the old buffer.
@@ -57,28 +55,29 @@ class Logger {
     // every line is in the file or waiting in its buffer; LOG_SYS_ERROR when the system
     // refused bytes or there is no file: the lines that found no room stay buffered, in their
     // order, and no line is ever written twice.
-    int32_t writeOutLines();
+    int32_t moveLinesToFileBuffer();
     int32_t setPrefixText(const char* text);
-    // The name alone, before openLog is given the same one (which then cannot fail): a record
+    // The name alone, before open is given the same one (which then cannot fail): a record
     // is known by its name before its file opens. False when no storage could be had.
-    bool nameBeforeOpening(const char* name) { return fileName_.assign(name); }
+    bool nameBeforeOpening(const char* name) { return scriptName_.assign(name); }
     // Room for a prefix of `length` bytes, so that giving it one cannot fail.
     bool reservePrefix(std::size_t length) { return prefix_.reserve(length); }
     // Any prefix, the empty one (none set) included; with room reserved it cannot fail.
     bool restorePrefix(const char* text) { return prefix_.assign(text); }
-    // writeOutLines, then the file's own buffer handed to the system whatever the options:
-    // for moments a game maker trusts, such as a save.
+    // moveLinesToFileBuffer, then the file flushed whatever the options: for moments a game
+    // maker trusts, such as a save.
     int32_t writeOutToSystem();
     // Stores kRestoredMarker as the markers are stored: raw, when the logger is on.
     int32_t markRestored();
-    // The last call before the logger is dropped: closeLog and release the buffer. With no
-    // file, LOG_SYS_ERROR and nothing is released; LOG_SYS_ERROR also when closeLog lost lines,
+    // The last call before the logger is dropped: close and release the buffer. With no
+    // file, LOG_SYS_ERROR and nothing is released; LOG_SYS_ERROR also when close lost lines,
     // but the logger is shut down then.
-    int32_t shutdownLogger();
-    // For a crash handler, with nothing but the system's write calls: writes the bytes the
-    // file still holds, the buffered lines and (when the logger is on) `marker` as its last
-    // line, then leaves the file alone.
-    void writeOutAfterCrash(const char* marker, std::size_t length);
+    int32_t closeAndReleaseBuffer();
+    // The crash write-out (registry/crash_write_out.cpp) reads the file and the lines as they
+    // stand, with nothing but the system's write calls: the bytes the file still holds, the
+    // buffered lines and (when the logger is on) `marker` as its last line; it then leaves the
+    // file alone.
+    friend void writeOutAfterCrash(Logger& logger, const char* marker, std::size_t length);
 
     // Decorates `text` as the options ask and buffers it; writes the buffer out when the line
     // fills it. `text` is finished text: nothing in it is interpreted. With LOG_OPT_ENGINE each
@@ -90,8 +89,9 @@ class Logger {
     }
 
     int32_t id() const { return id_; }
-    // The path of the log file as last given to openLog, which is also the logger's name.
-    const ScriptText& fileName() const { return fileName_; }
+    // The log file's name as the script last gave it to open, location tokens unresolved: the
+    // logger's name, not the path opened (log_path.h resolves that at each opening).
+    const ScriptText& scriptName() const { return scriptName_; }
     const ScriptText& prefix() const { return prefix_; }
     bool hasFile() const { return file_.isOpen(); }
 
@@ -125,10 +125,10 @@ class Logger {
     bool storeDecorated(int32_t level, const char* text, std::size_t length);
     int32_t storeMarker(const char* marker);
     void storeStartMarker();
-    bool moveLinesToFile();
+    bool moveEachLineToFileBuffer();
     void moveStaged(int32_t staged);
 
-    ScriptText fileName_;
+    ScriptText scriptName_;
     LogFile file_;
     int32_t id_;
     ScriptText prefix_;

@@ -4,16 +4,7 @@
 #include <ctime>
 
 #include "logger/log_constants.h"
-
-#ifdef _WIN32
-extern "C" {
-struct QuilletFileTime {
-    uint32_t low;
-    uint32_t high;
-};
-__declspec(dllimport) void __stdcall GetSystemTimeAsFileTime(QuilletFileTime* time);
-}
-#endif
+#include "platform/clock.h"
 
 namespace quillet {
 
@@ -41,45 +32,11 @@ struct StampCache {
 
 StampCache cache;
 
-struct Moment {
-    std::time_t second;
-    int millisecond;
-};
-
-// The system's clock to the millisecond, read once, as the system keeps it at each tick of its
-// timer: a few milliseconds apart, enough to tell a game's frames apart, and as cheap to read
-// as the whole seconds (a finer clock costs a third of a message more). Its seconds are those
-// std::time gives, so that stamps with and without milliseconds never disagree on the second.
-Moment clockNow() {
-#ifdef _WIN32
-    QuilletFileTime time{};
-    GetSystemTimeAsFileTime(&time);
-    // 100-nanosecond steps since 1601, the start of 1970 being this many of them later.
-    constexpr uint64_t kStepsPerSecond = 10'000'000;
-    constexpr uint64_t kUnixEpoch = 11'644'473'600 * kStepsPerSecond;
-    const uint64_t steps = (static_cast<uint64_t>(time.high) << 32 | time.low) - kUnixEpoch;
-    return {static_cast<std::time_t>(steps / kStepsPerSecond),
-            static_cast<int>(steps % kStepsPerSecond / 10'000)};
-#else
-    timespec reading{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &reading);
-    return {reading.tv_sec, static_cast<int>(reading.tv_nsec / 1'000'000)};
-#endif
-}
-
-void toLocalTime(std::time_t now, std::tm& local) {
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);  // unlike localtime(), it does not re-read the time zone
-#endif
-}
-
 // Makes the cache that of the second `now`.
 void turnTo(std::time_t now) {
     if (now == cache.second) return;
     cache.second = now;
-    toLocalTime(now, cache.local);
+    platform::toLocalTime(now, cache.local);
     std::memset(cache.composed, 0, sizeof cache.composed);
 }
 
@@ -124,7 +81,7 @@ StampText stampInWholeSeconds(int32_t options) {
 // Out of the way of the whole seconds' path, which then costs what it did before milliseconds.
 [[gnu::noinline]] StampText stampWithMilliseconds(int32_t options) {
     if (!(options & LOG_OPT_TIME)) return stampInWholeSeconds(options);
-    const Moment moment = clockNow();
+    const platform::ClockReading moment = platform::readCoarseClock();
     turnTo(moment.second);
     const std::size_t variant = static_cast<std::size_t>(options & kStampBits) | kWithMilliseconds;
     const StampText stamp = variantText(variant, options);

@@ -4,12 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(_WIN32)
-#include "format/windows_memory.h"
-#else
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
+#include "platform/memory.h"
+#include "platform/no_code_at_load.h"
 
 // The heap cannot be used on 64-bit hosts: non-PIE engines and 64-bit Windows both hand out
 // heap blocks below 4 GiB, which the engine would read back as numbers. Storage the plugin
@@ -28,15 +24,6 @@ namespace {
 
 constexpr bool kPointersAreWide = sizeof(void*) == 8;
 
-#if defined(_WIN32)
-using format::kMemCommit;
-using format::kMemRelease;
-using format::kMemReserve;
-using format::kMemTopDown;
-using format::kPageReadWrite;
-constexpr std::size_t kWindowsPageBytes = 4096;  // on every processor Windows runs on here
-#endif
-
 constexpr std::size_t kSmallestClass = 32;  // holds a typical name or prefix with its NUL
 constexpr int kClassCount = 8;              // 32, 64, ..., 4096
 constexpr std::size_t kLargestClass = kSmallestClass << (kClassCount - 1);
@@ -54,53 +41,21 @@ int classFor(std::size_t bytes) {
     return index;
 }
 
-// Zero-initialised before any code runs, so loading the library runs no constructor.
 struct Pool {
     char* freeLists[kClassCount];  // each free block starts with the next one's address
     char* carve;                   // the unused rest of the newest region
     char* carveEnd;
-    std::size_t pageBytes;
     std::uintptr_t nextHint;  // see mapStorage
 };
+static_assert(kNoCodeAtLoadOrUnload<Pool>);
 Pool pool{};
-
-std::size_t pageBytes() {
-    if (pool.pageBytes == 0) {
-#if defined(_WIN32)
-        pool.pageBytes = kWindowsPageBytes;
-#else
-        const long page = sysconf(_SC_PAGESIZE);
-        pool.pageBytes = page > 0 ? static_cast<std::size_t>(page) : 4096;
-#endif
-    }
-    return pool.pageBytes;
-}
 
 bool isHigh(const char* block) {
     return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(block)) >> 32 != 0;
 }
 
-char* mapAt(std::uintptr_t hint, std::size_t bytes) {
-#if defined(_WIN32)
-    const unsigned long placement = hint ? 0 : kMemTopDown;
-    void* block = VirtualAlloc(reinterpret_cast<void*>(hint), bytes,
-                               kMemReserve | kMemCommit | placement, kPageReadWrite);
-    return static_cast<char*>(block);
-#else
-    void* block = mmap(reinterpret_cast<void*>(hint), bytes, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return block == MAP_FAILED ? nullptr : static_cast<char*>(block);
-#endif
-}
-
-void unmapStorage(char* block, std::size_t bytes) {
-#if defined(_WIN32)
-    static_cast<void>(bytes);
-    VirtualFree(block, 0, kMemRelease);
-#else
-    munmap(block, bytes);
-#endif
-}
+using platform::mapMemory;
+using platform::unmapMemory;
 
 // Where the OS's own choice does land low (valgrind places every mmap below 4 GiB), asking
 // again the same way would land the same way, so the retry names an address: first 4 GiB
@@ -115,20 +70,20 @@ void unmapStorage(char* block, std::size_t bytes) {
 constexpr int kPlacementTries = 24;  // the last step goes past 1 TiB above the first hint
 
 char* mapStorage(std::size_t bytes) {
-    char* block = mapAt(0, bytes);
+    char* block = mapMemory(0, bytes);
     if (!block || isHigh(block)) return block;
     if (pool.nextHint == 0) pool.nextHint = kFirstHint;
     // Whole regions apart, as VirtualAlloc rounds the address down to its 64 KiB granularity.
     const std::uintptr_t span = (bytes + kRegionBytes - 1) / kRegionBytes * kRegionBytes;
     std::uintptr_t step = span;
     for (int attempt = 0; attempt < kPlacementTries; ++attempt) {
-        char* placed = mapAt(pool.nextHint, bytes);
+        char* placed = mapMemory(pool.nextHint, bytes);
         if (placed && isHigh(placed)) {
             pool.nextHint = reinterpret_cast<std::uintptr_t>(placed) + span;
-            unmapStorage(block, bytes);
+            unmapMemory(block, bytes);
             return placed;
         }
-        if (placed) unmapStorage(placed, bytes);
+        if (placed) unmapMemory(placed, bytes);
         pool.nextHint += step;
         step *= 2;
     }
@@ -191,7 +146,7 @@ char* acquireTextStorage(std::size_t bytes, std::size_t& granted) {
         if (block) granted = classBytes(index);
         return block;
     }
-    const std::size_t page = pageBytes();
+    const std::size_t page = platform::kPageBytes;
     if (bytes > SIZE_MAX - (page - 1)) return nullptr;
     const std::size_t size = (bytes + page - 1) / page * page;
     char* block = mapStorage(size);
@@ -206,7 +161,7 @@ void releaseTextStorage(char* block, std::size_t granted) {
         return;
     }
     if (granted > kLargestClass) {
-        unmapStorage(block, granted);
+        unmapMemory(block, granted);
         return;
     }
     const int index = classFor(granted);

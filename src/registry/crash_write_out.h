@@ -1,5 +1,6 @@
 // What the plugin does for its loggers when the game crashes: the crash handlers' one call into
-// the core.
+// the plugin, and the whole of what decides and writes a crash's lines (crash_write_out.cpp
+// maps the path from the signal to the bytes on disk).
 #pragma once
 
 namespace quillet {

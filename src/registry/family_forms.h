@@ -9,13 +9,17 @@
 //
 // makes FamilyForms<SetOptions>::active, ::byId, ::byName and ::all, which are the script
 // functions setLoggerOptions, setLoggerOptionsById, setLoggerOptionsByName and
-// setLoggerOptionsAll.
+// setLoggerOptionsAll: formFunction<SetOptions, Form::Id>() is the second, and
+// FormName<SetOptions, Form::Id> its name, so that a table of script functions names a family
+// and a form and takes both from here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
 #include "logger/log_constants.h"
+#include "registry/forms.h"
 #include "registry/logger_lookup.h"
 #include "registry/logger_registry.h"
 
@@ -72,8 +76,8 @@ struct FamilyForms<Family, Result (*)(Logger&, Args...)> {
     // Every logger, in registry order.
     static int32_t all(Args... args) {
         static_assert(Family::kHasAllForm, "this family has no All form");
-        const int32_t checked = lookUpAll(Family::valid(args...));
-        if (checked != LOG_OK) return checked;
+        const int32_t refusal = refusalForAll(Family::valid(args...));
+        if (refusal != LOG_OK) return refusal;
         int32_t result = LOG_OK;
         for (Logger* logger : loggerRegistry().loggers()) {
             const int32_t outcome = Family::apply(*logger, args...);
@@ -91,8 +95,44 @@ struct FamilyForms<Family, Result (*)(Logger&, Args...)> {
     }
 };
 
-// A list of families, to walk at compile time.
-template <class... Families>
-struct FamilyList {};
+// The function of one form of a family.
+template <class Family, Form kForm>
+constexpr auto formFunction() {
+    if constexpr (kForm == Form::Active) {
+        return &FamilyForms<Family>::active;
+    } else if constexpr (kForm == Form::Id) {
+        return &FamilyForms<Family>::byId;
+    } else if constexpr (kForm == Form::Name) {
+        return &FamilyForms<Family>::byName;
+    } else {
+        return &FamilyForms<Family>::all;
+    }
+}
+
+// The name of one form of a family, the family's name and the form's suffix, made while
+// compiling: FormName<SetOptions, Form::Id>::kText.chars is "setLoggerOptionsById".
+template <class Family, Form kForm>
+struct FormName {
+  private:
+    static constexpr std::size_t length(const char* text) {
+        std::size_t n = 0;
+        while (text[n] != '\0') ++n;
+        return n;
+    }
+    static constexpr const char* kSuffix = formSuffix(kForm);
+    static constexpr std::size_t kLength = length(Family::kName) + length(kSuffix);
+
+  public:
+    struct Text {
+        char chars[kLength + 1];
+    };
+    static constexpr Text kText = [] {
+        Text text{};
+        std::size_t at = 0;
+        for (const char* c = Family::kName; *c != '\0'; ++c) text.chars[at++] = *c;
+        for (const char* c = kSuffix; *c != '\0'; ++c) text.chars[at++] = *c;
+        return text;
+    }();
+};
 
 }  // namespace quillet

@@ -19,7 +19,7 @@ int32_t idOf(const LoggerLookup& lookup) {
 }
 
 const char* nameOf(const LoggerLookup& lookup) {
-    return lookup.logger ? lookup.logger->fileName().c_str() : refusalText(lookup.refusal);
+    return lookup.logger ? lookup.logger->scriptName().c_str() : refusalText(lookup.refusal);
 }
 
 int32_t remove(const LoggerLookup& lookup) {
@@ -72,14 +72,14 @@ int32_t deleteLoggerByName(const char* loggerName) {
     if (!lookup.logger) return lookup.refusal;
     // Of several loggers bearing the name, the active one goes first.
     Logger* active = loggerRegistry().activeLogger();
-    const bool activeBearsIt = active && active->fileName().equals(loggerName);
+    const bool activeBearsIt = active && active->scriptName().equals(loggerName);
     return loggerRegistry().removeLogger(activeBearsIt ? *active : *lookup.logger);
 }
 
 int32_t deleteLoggerAll() {
     LoggerRegistry& registry = loggerRegistry();
     if (registry.liveCount() == 0) return LOG_NOT_FOUND;
-    return registry.removeAllLoggers();
+    return registry.closeAndRemoveAllLoggers();
 }
 
 }  // namespace quillet::script

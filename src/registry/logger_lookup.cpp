@@ -44,7 +44,7 @@ LoggerLookup lookUpByName(const char* loggerName, bool argumentsValid) {
     return foundOrNot(registry.findLoggerByName(loggerName));
 }
 
-int32_t lookUpAll(bool argumentsValid) {
+int32_t refusalForAll(bool argumentsValid) {
     if (loggerRegistry().liveCount() == 0) return LOG_NOT_FOUND;
     return argumentsValid ? LOG_OK : LOG_PARAM_ERROR;
 }

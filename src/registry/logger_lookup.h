@@ -22,8 +22,9 @@ enum class ArgTests { AfterActiveCheck, BeforeActiveCheck };
 LoggerLookup lookUpActive(bool argumentsValid = true, ArgTests order = ArgTests::AfterActiveCheck);
 LoggerLookup lookUpById(int32_t loggerId, bool argumentsValid = true);
 LoggerLookup lookUpByName(const char* loggerName, bool argumentsValid = true);
-// LOG_OK when the All forms may go on to every logger.
-int32_t lookUpAll(bool argumentsValid = true);
+// An All form finds no logger of its own: this is what it answers before it goes to every
+// logger, or LOG_OK when it may go on.
+int32_t refusalForAll(bool argumentsValid = true);
 
 // Null pointers count as empty texts everywhere: the engine passes a null String as one.
 inline bool isEmptyText(const char* text) {

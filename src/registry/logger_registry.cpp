@@ -2,19 +2,20 @@
 
 #include <type_traits>
 
-#include "logger/change_scope.h"
+#include "logger/crash_shared_lock.h"
 #include "logger/log_constants.h"
 #include "registry/logger_memory.h"
 
 namespace quillet {
 
-// Nothing to construct at load and nothing to destroy at unload: the unload path empties it
-// through discardAllLoggers while the loggers' files can still be written.
+// Nothing to destroy at unload: the unload path empties it through dropAllLoggersAtUnload while
+// the loggers' files can still be written.
 LoggerRegistry theLoggerRegistry;
+static_assert((static_cast<void>(LoggerRegistry()), true), "built at compile time");
 static_assert(std::is_trivially_destructible_v<LoggerRegistry>);
 
 int32_t LoggerRegistry::createLogger(const char* fileName, int32_t mode) {
-    ChangeScope change;
+    CrashSharedLock change;
     // Room first, so that a logger whose file has been opened is sure to be registered.
     const int32_t live = loggers_.count();
     if (!loggers_.reserve(live + 1) || !ids_.reserveOne() || !names_.reserve(live + 1)) {
@@ -22,7 +23,7 @@ int32_t LoggerRegistry::createLogger(const char* fileName, int32_t mode) {
     }
     Logger* logger = makeLogger(createdCount_ + 1);
     if (!logger) return LOG_SYS_ERROR;
-    if (logger->createLog(fileName, mode) != LOG_OK) {
+    if (logger->create(fileName, mode) != LOG_OK) {
         destroyLogger(logger);
         return LOG_SYS_ERROR;
     }
@@ -36,16 +37,16 @@ int32_t LoggerRegistry::createLogger(const char* fileName, int32_t mode) {
 
 int32_t LoggerRegistry::changeLogFile(Logger& logger, const char* fileName, int32_t mode) {
     unindexName(logger, loggers_.positionOf(logger));
-    const int32_t result = logger.reopenLog(fileName, mode);
+    const int32_t result = logger.reopen(fileName, mode);
     indexName(logger);
     return result;
 }
 
 int32_t LoggerRegistry::removeLogger(Logger& logger) {
     if (!logger.hasFile()) return LOG_SYS_ERROR;
-    ChangeScope change;
+    CrashSharedLock change;
     // Shut down, even when lines were lost on the way, which the result reports.
-    const int32_t shutDown = logger.shutdownLogger();
+    const int32_t shutDown = logger.closeAndReleaseBuffer();
     if (activeLogger_ == &logger) activeLogger_ = nullptr;
     const int32_t position = loggers_.positionOf(logger);
     unindexName(logger, position);
@@ -55,8 +56,8 @@ int32_t LoggerRegistry::removeLogger(Logger& logger) {
     return shutDown;
 }
 
-int32_t LoggerRegistry::removeAllLoggers() {
-    ChangeScope change;
+int32_t LoggerRegistry::closeAndRemoveAllLoggers() {
+    CrashSharedLock change;
     activeLogger_ = nullptr;
     // In registry order; one logger that cannot be shut down (it has no file) does not keep
     // the others from being closed. Those that stay move to the front in their order; the
@@ -67,7 +68,7 @@ int32_t LoggerRegistry::removeAllLoggers() {
     for (int32_t i = 0; i < count; ++i) {
         Logger* logger = loggers_.at(i);
         if (logger->hasFile()) {
-            lost |= logger->shutdownLogger() != LOG_OK;
+            lost |= logger->closeAndReleaseBuffer() != LOG_OK;
             continue;
         }
         if (kept != i) loggers_.moveForward(i, kept);
@@ -83,8 +84,8 @@ int32_t LoggerRegistry::removeAllLoggers() {
     return kept == 0 && !lost ? LOG_OK : LOG_SYS_ERROR;
 }
 
-void LoggerRegistry::discardAllLoggers() {
-    ChangeScope change;
+void LoggerRegistry::dropAllLoggersAtUnload() {
+    CrashSharedLock change;
     activeLogger_ = nullptr;
     while (loggers_.count() > 0) destroyLogger(loggers_.removeLast());
     loggers_.release();
@@ -93,21 +94,21 @@ void LoggerRegistry::discardAllLoggers() {
 }
 
 void LoggerRegistry::indexName(Logger& logger) {
-    const Logger* indexed = names_.find(logger.fileName());
+    const Logger* indexed = names_.find(logger.scriptName());
     if (!indexed || indexed->id() > logger.id()) names_.put(&logger);
 }
 
 void LoggerRegistry::unindexName(const Logger& logger, int32_t position) {
-    if (names_.find(logger.fileName()) != &logger) return;
+    if (names_.find(logger.scriptName()) != &logger) return;
     // No logger before it bears the name, so the next one to bear it is the first.
     for (int32_t i = position + 1; i < loggers_.count(); ++i) {
         Logger* next = loggers_.at(i);
-        if (next->fileName().equals(logger.fileName())) {
+        if (next->scriptName().equals(logger.scriptName())) {
             names_.put(next);
             return;
         }
     }
-    names_.remove(logger.fileName());
+    names_.remove(logger.scriptName());
 }
 
 }  // namespace quillet

@@ -37,12 +37,12 @@ class LoggerRegistry {
         // A lone logger is the only one to compare with, which costs less than hashing.
         if (loggers_.count() == 1) {
             Logger* only = loggers_.at(0);
-            return only->fileName().equals(name) ? only : nullptr;
+            return only->scriptName().equals(name) ? only : nullptr;
         }
         return names_.find(name);
     }
 
-    // Gives a registered logger another file, as Logger::reopenLog does, and finds it under
+    // Gives a registered logger another file, as Logger::reopen does, and finds it under
     // its new name from then on, which it bears also when the new file cannot be opened.
     int32_t changeLogFile(Logger& logger, const char* fileName, int32_t mode);
 
@@ -53,10 +53,10 @@ class LoggerRegistry {
     int32_t removeLogger(Logger& logger);
     // No logger is active afterwards. Shuts down and destroys every logger that can be; those
     // that cannot stay. LOG_SYS_ERROR when any stayed or any gave up lines.
-    int32_t removeAllLoggers();
+    int32_t closeAndRemoveAllLoggers();
     // Destroys every logger left without shutting it down, and frees the registry's own
     // storage: for when the module goes away.
-    void discardAllLoggers();
+    void dropAllLoggersAtUnload();
 
     // For a restored saved game: room for `count` loggers whose ids lie from `firstId` to
     // `lastId`, the last id handed out, so that adoptRestored cannot fail. False when memory
@@ -84,8 +84,7 @@ class LoggerRegistry {
     int32_t createdCount_ = 0;
 };
 
-// The module's one registry: constant-initialised, so it is there before any code runs, and
-// trivially destructible, so it is there until the module is gone.
+// The module's one registry, state that takes no code to exist (platform/no_code_at_load.h).
 extern LoggerRegistry theLoggerRegistry;
 inline LoggerRegistry& loggerRegistry() {
     return theLoggerRegistry;

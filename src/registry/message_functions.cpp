@@ -39,8 +39,8 @@ int32_t vlogByName(const char* loggerName, int32_t level, const char* format, st
 }
 
 int32_t vlogAll(int32_t level, const char* format, std::va_list args) {
-    const int32_t checked = lookUpAll(!isEmptyText(format));
-    if (checked != LOG_OK) return checked;
+    const int32_t refusal = refusalForAll(!isEmptyText(format));
+    if (refusal != LOG_OK) return refusal;
     // Every logger applies its own status, level filter and decorations; none of their
     // refusals is the caller's business here.
     const std::size_t length =

@@ -59,7 +59,7 @@ inline NameIndex::Entry& NameIndex::probe(const char* name, std::size_t length,
     for (uint32_t at = hash & mask_;; at = (at + 1) & mask_) {
         Entry& entry = entries_[at];
         if (!entry.logger) return entry;
-        const ScriptText& held = entry.logger->fileName();
+        const ScriptText& held = entry.logger->scriptName();
         if (entry.hash == hash && held.size() == length && sameBytes(held.c_str(), name, length)) {
             return entry;
         }
@@ -104,7 +104,7 @@ bool NameIndex::reserve(int32_t names) {
 }
 
 void NameIndex::put(Logger* logger) {
-    const ScriptText& name = logger->fileName();
+    const ScriptText& name = logger->scriptName();
     const uint32_t hash = hashOf(name.c_str(), name.size());
     probe(name.c_str(), name.size(), hash) = {logger, hash};
 }

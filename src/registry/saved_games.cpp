@@ -54,7 +54,7 @@ class RestorePlan {
         for (int32_t i = 0; i < count; ++i) {
             if (state_.loggers[i].id == state_.activeId) active = loggers_[i];
             if (fresh_[i]) continue;
-            loggers_[i]->writeOutLines();
+            loggers_[i]->moveLinesToFileBuffer();
             applySettings(i);
         }
         loggerRegistry().adoptRestored(loggers_, count, active, state_.nextId - 1);
@@ -63,7 +63,7 @@ class RestorePlan {
             // Registered now: the destructor leaves it be.
             fresh_[i] = false;
             // Without a file when this fails, as a logger whose file failed is.
-            loggers_[i]->openLog(state_.loggers[i].name.text, true, LOG_APPEND);
+            loggers_[i]->open(state_.loggers[i].name.text, true, LOG_APPEND);
             applySettings(i);
         }
         for (int32_t i = 0; i < count; ++i) loggers_[i]->markRestored();
@@ -73,14 +73,14 @@ class RestorePlan {
     bool prepareOne(int32_t i) {
         SavedLogger& saved = state_.loggers[i];
         Logger* alive = loggerRegistry().findLoggerById(saved.id);
-        fresh_[i] = !(alive && alive->fileName().equals(saved.name.text, saved.name.length));
+        fresh_[i] = !(alive && alive->scriptName().equals(saved.name.text, saved.name.length));
         if (fresh_[i]) {
             loggers_[i] = makeLogger(saved.id);
             if (!loggers_[i]) {
                 fresh_[i] = false;  // nothing to destroy
                 return false;
             }
-            loggers_[i]->initDefaults();
+            loggers_[i]->reset();
             if (!loggers_[i]->lines().exists() ||
                 !loggers_[i]->nameBeforeOpening(saved.name.text)) {
                 return false;

@@ -1,6 +1,6 @@
 #include "registry/saved_settings.h"
 
-#include "registry/settings_families.h"
+#include "registry/families.h"
 
 namespace quillet::saved {
 
@@ -26,10 +26,10 @@ bool anyOptions(const SavedValue&) {
     return true;
 }
 bool validBaseLevel(const SavedValue& value) {
-    return settings::isLevel(value.number);
+    return families::isLevel(value.number);
 }
 bool validBufferLines(const SavedValue& value) {
-    return settings::SetBufferSize::valid(value.number);
+    return families::SetBufferSize::valid(value.number);
 }
 // A prefix is never set empty, but a logger that was never given one has the empty one.
 bool validPrefix(const SavedValue& value) {

@@ -22,7 +22,7 @@ void putText(unsigned char*& out, const ScriptText& text) {
 std::size_t payloadBytes(const LoggerRegistry& registry) {
     std::size_t bytes = 12;
     for (const Logger* logger : registry.loggers()) {
-        bytes += 8 + logger->fileName().size();
+        bytes += 8 + logger->scriptName().size();
         for (const SavedSetting& setting : kSavedSettings) {
             bytes += 4 + (setting.isText ? setting.text(*logger).size() : 0);
         }
@@ -151,7 +151,7 @@ unsigned char* encodeState(const LoggerRegistry& registry, std::size_t& length) 
     putNumber(out, static_cast<uint32_t>(registry.liveCount()));
     for (const Logger* logger : registry.loggers()) {
         putNumber(out, static_cast<uint32_t>(logger->id()));
-        putText(out, logger->fileName());
+        putText(out, logger->scriptName());
         for (const SavedSetting& setting : kSavedSettings) {
             if (setting.isText) {
                 putText(out, setting.text(*logger));

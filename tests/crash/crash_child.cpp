@@ -13,6 +13,10 @@
 //   other-thread  a second thread writes through a null pointer while this one goes on logging
 //   in-write      the plugin's first write to a log file crashes, inside its write path
 //   in-open       opening a second log file crashes, inside a change of the registry
+//   unsteady      null, after which every other write to a log file is interrupted by a
+//                 signal before it takes anything (EINTR) and the others take only their first
+//                 half: the write-out has to hand its bytes over a part at a time
+//   switched-off  null, with the logger switched off after its lines
 // Before the plugin starts, the fatal signals get their default actions (sanitizers have
 // handlers of their own), and no core file is written. Exit codes: 2 a bad command line, 3 the
 // plugin did not start, 4 a call answered otherwise than expected, 5 it did not crash.
@@ -40,6 +44,7 @@ __declspec(dllimport) void __stdcall ExitProcess(unsigned int code);
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #endif
 
@@ -58,6 +63,9 @@ enum ExitCode { kUsage = 2, kNoPlugin = 3, kWrongAnswer = 4, kNoCrash = 5, kHost
 // What the interposed calls below crash on, once.
 std::atomic<bool> crashOnWrite{false};
 std::atomic<bool> crashOnOpen{false};
+// What the interposed write makes of the writes to log files from the crash on.
+std::atomic<bool> unsteadyWrites{false};
+std::atomic<unsigned> unsteadyCount{0};
 
 #ifdef _WIN32
 long __stdcall exitFromFilter(void*) {
@@ -106,6 +114,13 @@ void setHandlers(const std::string& mode) {
 #define EXPORTED extern "C" __attribute__((visibility("default")))
 EXPORTED ssize_t write(int file, const void* bytes, size_t length) {
     if (file > 2 && crashOnWrite.exchange(false)) writeNowhere();
+    if (file > 2 && unsteadyWrites) {
+        if (unsteadyCount++ % 2 == 0) {
+            errno = EINTR;
+            return -1;
+        }
+        length -= length / 2;
+    }
     return syscall(SYS_write, file, bytes, length);
 }
 
@@ -161,6 +176,16 @@ int main(int argc, char** argv) {
     }
 
     if (mode == "null" || mode == "host-handler" || mode == "host-exits") writeNowhere();
+#ifndef _WIN32
+    if (mode == "unsteady") {
+        unsteadyWrites = true;
+        writeNowhere();
+    }
+#endif
+    if (mode == "switched-off") {
+        if (call("setLoggerStatus", 0) != 0) return kWrongAnswer;
+        writeNowhere();
+    }
     if (mode == "abort") std::abort();
     if (mode == "overflow") return recurse(0);
     if (mode == "in-write") {

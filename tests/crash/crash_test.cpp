@@ -1,7 +1,8 @@
 // The game crashes with lines in every buffer of the plugin: each line reaches the file, the
-// file ends with the crash marker, and the crash goes on as it would have without the plugin
-// (the process ends by the same signal; a handler of the host's still runs). Each crash happens
-// in a child process, crash_child; the handlers it installs are put back at unload.
+// file ends with the crash marker (a switched-off logger's without it), and the crash goes on
+// as it would have without the plugin (the process ends by the same signal; a handler of the
+// host's still runs). Each crash happens in a child process, crash_child; the handlers it
+// installs are put back at unload.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -105,29 +106,32 @@ std::string marker(const std::string& cause) {
     return "---- Log Stopped (crash: " + cause + ") ----";
 }
 
-// The whole file after the crash: the start marker, every line logged, the crash marker.
-Lines everyLineAnd(const std::string& cause) {
+// The whole file after the crash: the start marker, every line logged, the crash marker
+// (none when `cause` is null: a switched-off logger stores no markers).
+Lines everyLineAnd(const char* cause) {
     Lines expected{kStart};
     for (int i = 1; i <= kLoggedLines; ++i) expected.push_back(loggedLine(i));
-    expected.push_back(marker(cause));
+    if (cause) expected.push_back(marker(cause));
     return expected;
 }
 
 struct Crash {
     const char* mode;
     unsigned long ending;  // the signal, or on Windows the exit code
-    const char* cause;
+    const char* cause;     // in the marker; null for none
 };
 
 #ifdef _WIN32
 const Crash kCrashes[] = {
     {"null", 0xC0000005u, "EXCEPTION_ACCESS_VIOLATION"},
+    {"switched-off", 0xC0000005u, nullptr},
 };
 #else
 const Crash kCrashes[] = {
-    {"null", SIGSEGV, "SIGSEGV"},     {"abort", SIGABRT, "SIGABRT"},
-    {"overflow", SIGSEGV, "SIGSEGV"}, {"in-write", SIGSEGV, "SIGSEGV"},
-    {"in-open", SIGSEGV, "SIGSEGV"},
+    {"null", SIGSEGV, "SIGSEGV"},       {"abort", SIGABRT, "SIGABRT"},
+    {"overflow", SIGSEGV, "SIGSEGV"},   {"in-write", SIGSEGV, "SIGSEGV"},
+    {"in-open", SIGSEGV, "SIGSEGV"},    {"unsteady", SIGSEGV, "SIGSEGV"},
+    {"switched-off", SIGSEGV, nullptr},
 };
 #endif
 

@@ -10,17 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory.h"
 #include "plugin_fixture.h"
 
 #ifdef _WIN32
-#include "format/windows_memory.h"
-
-// The one other call of the Windows memory manager these tests make.
-extern "C" {
-__declspec(dllimport) int __stdcall VirtualProtect(void* address, std::size_t bytes,
-                                                   unsigned long protection,
-                                                   unsigned long* previous);
-}
+#include "support/windows_memory.h"
 #else
 #include <sys/mman.h>
 
@@ -31,15 +25,15 @@ __declspec(dllimport) int __stdcall VirtualProtect(void* address, std::size_t by
 namespace quillet::host_test {
 namespace {
 
-constexpr std::size_t kPage = 4096;
+constexpr std::size_t kPage = platform::kPageBytes;
 constexpr int32_t kOk = 0;
 
 #ifdef _WIN32
-using format::kMemCommit;
-using format::kMemRelease;
-using format::kMemReserve;
-using format::kPageNoAccess;
-using format::kPageReadWrite;
+using test_support::kMemCommit;
+using test_support::kMemRelease;
+using test_support::kMemReserve;
+using test_support::kPageNoAccess;
+using test_support::kPageReadWrite;
 #endif
 
 // Three pages side by side, two readable and the last not (PROT_NONE, PAGE_NOACCESS).
@@ -114,9 +108,9 @@ uintptr_t unmappedPage() {
 // plugin: in /proc/self/maps on Linux, of VirtualQuery on Windows.
 bool systemLetsRead(uintptr_t address) {
 #ifdef _WIN32
-    format::MemoryRegion region{};
+    test_support::MemoryRegion region{};
     return VirtualQuery(reinterpret_cast<const void*>(address), &region, sizeof region) != 0 &&
-           format::isReadable(region);
+           test_support::isReadable(region);
 #else
     std::ifstream maps("/proc/self/maps");
     std::string line;

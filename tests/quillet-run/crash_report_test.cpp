@@ -4,6 +4,7 @@
 // handed on to by the plugin's own handlers, installed at its start.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,19 +64,24 @@ void expectCrashReport(const Crash& crash, const Outcome& outcome) {
     EXPECT_EQ(lines.back(), crash.lastLine) << outcome.out;
 }
 
-TEST(QuilletRunCrash, EndsWithTheCallThatCrashed) {
-    for (const Crash& crash : kCrashes) {
-        const Outcome outcome = runCrashing(crash, "");
-        expectCrashReport(crash, outcome);
-        EXPECT_EQ(outcome.err, "") << crash.script;
-    }
-}
+// Who calls quillet-run's handler: the system, or the plugin's own handler handing the crash on
+// (it says so on stderr first).
+const struct {
+    const char* mode;  // added to QUILLET_CRASH_PLUGIN
+    const char* err;
+} kHandlers[] = {
+    {"", ""},
+    {"chain", "the plugin's handler ran\n"},
+};
 
-TEST(QuilletRunCrash, ReportsWhenThePluginsHandlerHandsOn) {
-    for (const Crash& crash : kCrashes) {
-        const Outcome outcome = runCrashing(crash, "chain");
-        expectCrashReport(crash, outcome);
-        EXPECT_EQ(outcome.err, "the plugin's handler ran\n") << crash.script;
+TEST(QuilletRunCrash, EndsWithTheCallThatCrashed) {
+    for (const auto& handler : kHandlers) {
+        SCOPED_TRACE(std::string("handler mode \"") + handler.mode + "\"");
+        for (const Crash& crash : kCrashes) {
+            const Outcome outcome = runCrashing(crash, handler.mode);
+            expectCrashReport(crash, outcome);
+            EXPECT_EQ(outcome.err, handler.err) << crash.script;
+        }
     }
 }
 
@@ -88,6 +94,32 @@ TEST(QuilletRunCrash, ReportsACrashAsThePluginStarts) {
             << mode;
     }
 }
+
+#ifndef _WIN32
+// The README shows a crash a reader can make: this plugin, on tests/quillet-run/crash.calls,
+// run from the clone. What it shows after the command must be what quillet-run prints.
+TEST(QuilletRunCrash, TheReadmesCrashIsWhatItShows) {
+    const std::string command =
+        "$ build/dev/bin/quillet-run --plugin build/dev/tests/quillet-run/"
+        "libquillet_crash_plugin.so tests/quillet-run/crash.calls";
+    std::vector<std::string> shown;
+    std::string status;
+    {
+        std::istringstream readme(readFile(QUILLET_SOURCE_DIR "/README.md"));
+        std::string line;
+        while (std::getline(readme, line) && line != command) {
+        }
+        ASSERT_EQ(line, command) << "the README shows no such run";
+        while (std::getline(readme, line) && line.rfind("$ ", 0) != 0) shown.push_back(line);
+        ASSERT_EQ(line, "$ echo $?");
+        std::getline(readme, status);
+    }
+    const Outcome outcome = runTool("--plugin " + shellWord(QUILLET_CRASH_PLUGIN_PATH) + " " +
+                                    shellWord(QUILLET_SOURCE_DIR "/tests/quillet-run/crash.calls"));
+    EXPECT_EQ(linesOf(outcome.out), shown);
+    EXPECT_EQ(std::to_string(outcome.status), status);
+}
+#endif
 
 }  // namespace
 }  // namespace quillet::run

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -56,6 +57,31 @@ TEST(QuilletRunLogs, ShowsRegularFilesOnlyEachUpToALimit) {
         EXPECT_NE(out.find(std::string("\n") + line + "\n"), std::string::npos) << line;
     }
     EXPECT_LT(out.size(), kShown + 4096);
+}
+
+// The script names its files in UTF-8, as the plugin takes them; on Windows the listing must
+// look for those names, not their bytes read in the system's code page.
+TEST(QuilletRunLogs, ShowsFilesWhoseNamesAreNotAscii) {
+    const std::string folder = testFolder("run");
+    const std::vector<std::string> names = {"журнал.log", "日志/游戏.log", "🎮-log.txt"};
+    std::filesystem::create_directory(std::filesystem::u8path(folder + "/日志"));
+    std::string script;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string id = "id" + std::to_string(i);
+        script += "int " + id + " = createLogger(\"" + names[i] + "\", LOG_OVERWRITE);\nlogById(" +
+                  id + ", LOG_LEVEL_INFO, \"in " + names[i] + "\");\n";
+    }
+    writeFile(folder + "/case.calls", script);
+
+    const Outcome outcome = runTool(builtPlugin() + "--show-logs case.calls", folder);
+    const std::string out = asWritten(outcome.out);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    for (const std::string& name : names) {
+        EXPECT_NE(out.find("\n== " + name + " ==\n---- Log Started ----\nin " + name + "\n"),
+                  std::string::npos)
+            << name << "\n"
+            << out;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A script of a million calls runs in constant memory: quillet-run reads it one statement at a
-// time, twice (to check, then to run), and keeps nothing of a call once it is made. The script
-// is made here, then removed.
+// time, twice (to check, then to run), and keeps nothing of a call once it is made. A script
+// that would make it hold more (a statement past 64 KiB, more than 1024 variables) is refused
+// before any call, within the same bound. The scripts are made here, then removed.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -13,7 +14,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "run_tool.h"
 
@@ -30,10 +33,10 @@ struct Measured {
     long peakResidentKiB;
 };
 
-// Runs quillet-run with `arguments` in `folder`, its stdout to `out`; how it ended and the most
-// memory it held resident.
+// Runs quillet-run with `arguments` in `folder`, its stdout to `out` and stderr to `err`; how it
+// ended and the most memory it held resident.
 Measured runMeasured(const std::vector<std::string>& arguments, const std::string& folder,
-                     const std::string& out) {
+                     const std::string& out, const std::string& err = "/dev/null") {
     std::vector<std::string> words{QUILLET_RUN_PATH};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -42,7 +45,11 @@ Measured runMeasured(const std::vector<std::string>& arguments, const std::strin
     const pid_t child = fork();
     if (child == 0) {
         const int file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (file < 0 || dup2(file, STDOUT_FILENO) < 0 || chdir(folder.c_str()) != 0) _exit(127);
+        const int errors = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (file < 0 || dup2(file, STDOUT_FILENO) < 0 || errors < 0 ||
+            dup2(errors, STDERR_FILENO) < 0 || chdir(folder.c_str()) != 0) {
+            _exit(127);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -85,6 +92,95 @@ TEST(QuilletRunLongScript, RunsAMillionCallsInConstantMemory) {
     EXPECT_EQ(lastLine(out),
               "log(LOG_LEVEL_INFO=1, \"%d\", " + std::to_string(kCalls) + ") -> 0 LOG_OK");
     EXPECT_LT(run.peakResidentKiB, kMostResidentKiB);
+    std::filesystem::remove_all(folder);
+}
+
+// Writes `count` times `piece` to `out`, `separator` between them.
+void repeat(std::FILE* out, long count, const char* piece, const char* separator = "") {
+    for (long i = 0; i < count; ++i) std::fprintf(out, "%s%s", i ? separator : "", piece);
+}
+
+struct TooBig {
+    const char* what;
+    std::function<void(std::FILE*)> write;  // after a first line that opens made.log
+    std::string error;
+};
+
+TEST(QuilletRunLongScript, RefusesWhatWouldHoldTooMuchBeforeAnyCall) {
+    const std::string statementError =
+        "case.calls:2:1: error: statement longer than 65536 bytes, the most one may be (a line "
+        "of AGS script is never that long)\n";
+    const std::vector<TooBig> cases = {
+        {"a 50 MB string literal",
+         [](std::FILE* out) {
+             std::fprintf(out, "log(LOG_LEVEL_INFO, \"");
+             const std::string mib(1024 * 1024, 'x');
+             repeat(out, 50, mib.c_str());
+             std::fprintf(out, "\");\n");
+         },
+         statementError},
+        {"a million constants joined by |",
+         [](std::FILE* out) {
+             std::fprintf(out, "setLoggerOptions(");
+             repeat(out, 1000000, "LOG_OPT_TIME", "|");
+             std::fprintf(out, ");\n");
+         },
+         statementError},
+        {"a call that never ends",
+         [](std::FILE* out) {
+             std::fprintf(out, "log(LOG_LEVEL_INFO, \"%%d\"");
+             repeat(out, 1000000, ", 1");
+         },
+         statementError},
+        {"a million variables",
+         [](std::FILE* out) {
+             for (int i = 0; i < 1000000; ++i)
+                 std::fprintf(out, "int v%d = getActiveLoggerId();\n", i);
+         },
+         "case.calls:1026:5: error: more than 1024 variables, the most a script may define\n"},
+    };
+    for (const TooBig& tooBig : cases) {
+        const std::string folder = testFolder("run");
+        {
+            std::FILE* out = std::fopen((folder + "/case.calls").c_str(), "w");
+            ASSERT_NE(out, nullptr);
+            std::fprintf(out, "createLogger(\"made.log\", LOG_OVERWRITE);\n");
+            tooBig.write(out);
+            ASSERT_EQ(std::fclose(out), 0);
+        }
+        const std::string out = folder + "/stdout";
+        const std::string err = folder + "/stderr";
+        const Measured run =
+            runMeasured({"--plugin", QUILLET_PLUGIN_FILE, "case.calls"}, folder, out, err);
+        EXPECT_EQ(run.status, 2) << tooBig.what;
+        EXPECT_EQ(readFile(err), tooBig.error) << tooBig.what;
+        EXPECT_EQ(readFile(out), "") << tooBig.what;
+        EXPECT_FALSE(std::filesystem::exists(folder + "/made.log")) << tooBig.what;
+#if !defined(__SANITIZE_ADDRESS__)
+        EXPECT_LT(run.peakResidentKiB, kMostResidentKiB) << tooBig.what;
+#endif
+        std::filesystem::remove_all(folder);
+    }
+}
+
+// Just within the bounds: a statement of nearly 64 KiB, 1024 variables.
+TEST(QuilletRunLongScript, RunsWhatFitsTheBounds) {
+    const std::string folder = testFolder("run");
+    {
+        std::FILE* out = std::fopen((folder + "/case.calls").c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fprintf(out, "createLogger(\"made.log\", LOG_OVERWRITE);\nsetLoggerOptions(");
+        repeat(out, 5000, "LOG_OPT_TIME", "|");  // 13 bytes each
+        std::fprintf(out, ");\nlog(LOG_LEVEL_INFO, \"%%s\", \"%s\");\n",
+                     std::string(65000, 'x').c_str());
+        for (int i = 0; i < 1024; ++i) std::fprintf(out, "int v%d = getActiveLoggerId();\n", i);
+        ASSERT_EQ(std::fclose(out), 0);
+    }
+    const std::string out = folder + "/stdout";
+    const Measured run = runMeasured({"--plugin", QUILLET_PLUGIN_FILE, "case.calls"}, folder, out,
+                                     folder + "/stderr");
+    EXPECT_EQ(run.status, 0) << readFile(folder + "/stderr");
+    EXPECT_EQ(lastLine(out), "int v1023 = getActiveLoggerId() -> 1");
     std::filesystem::remove_all(folder);
 }
 

@@ -5,26 +5,20 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "registry/forms.h"
+
 namespace quillet::test_support {
 
-// The active logger, one logger by id, one by name, every logger.
-enum class Form { Active, Id, Name, All };
+// The active logger, one logger by id, one by name, every logger: the forms of the module's
+// own table.
+using quillet::Form;
 
 constexpr Form kFourForms[] = {Form::Active, Form::Id, Form::Name, Form::All};
 constexpr Form kOneLoggerForms[] = {Form::Active, Form::Id, Form::Name};
 
+// A form's name in a test's message: the end of the function's name, "active" for none.
 inline const char* formName(Form form) {
-    switch (form) {
-        case Form::Active:
-            return "active";
-        case Form::Id:
-            return "ById";
-        case Form::Name:
-            return "ByName";
-        case Form::All:
-            return "All";
-    }
-    return "?";
+    return form == Form::Active ? "active" : formSuffix(form);
 }
 
 // What `FormCalls::call` answers for a form the family does not have.

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/crash_causes.h"
+#include "platform/crash_causes.h"
 
 #ifdef _WIN32
 extern "C" {
@@ -64,7 +64,7 @@ class Line {
 };
 
 // A signal or an exception, with the name the report gives it.
-using Cause = host::CrashCause;
+using Cause = platform::CrashCause;
 
 #ifdef _WIN32
 constexpr const char* kLineEnd = "\r\n";  // as the text-mode stdout writes it
@@ -109,8 +109,8 @@ struct ExceptionPointers {
     void* context;
 };
 
-constexpr uint32_t kStackOverflow = host::kStackOverflowException;
-constexpr const auto& kExceptions = host::kWindowsExceptions;
+constexpr uint32_t kStackOverflow = platform::kStackOverflowException;
+constexpr const auto& kExceptions = platform::kWindowsExceptions;
 
 std::atomic<bool> reporting{false};
 

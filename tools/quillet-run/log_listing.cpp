@@ -9,6 +9,14 @@
 
 #ifdef _WIN32
 #include <io.h>
+
+#include <string>
+
+extern "C" {
+__declspec(dllimport) int __stdcall MultiByteToWideChar(unsigned codePage, unsigned long flags,
+                                                        const char* text, int size, wchar_t* wide,
+                                                        int wideSize);
+}
 #else
 #include <unistd.h>
 #endif
@@ -16,6 +24,44 @@
 namespace quillet::run {
 
 namespace {
+
+#ifdef _WIN32
+// A script names its files in UTF-8, as the plugin takes them. The C library's narrow calls
+// read a name in the system's code page instead, where "журнал.log" or "🎮-log.txt" is some
+// other name or none: the wide calls take the name itself.
+std::wstring wideName(const std::string& name) {
+    constexpr unsigned kUtf8 = 65001;
+    const int size = static_cast<int>(name.size());
+    const int length = MultiByteToWideChar(kUtf8, 0, name.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) MultiByteToWideChar(kUtf8, 0, name.data(), size, wide.data(), length);
+    return wide;
+}
+
+using FileStatus = struct _stat64;
+int statusOf(const std::string& name, FileStatus& status) {
+    return _wstat64(wideName(name).c_str(), &status);
+}
+int statusOf(int file, FileStatus& status) {
+    return _fstat64(file, &status);
+}
+int openForReading(const std::string& name) {
+    return _wopen(wideName(name).c_str(), _O_RDONLY | _O_BINARY);
+}
+#else
+using FileStatus = struct stat;
+int statusOf(const std::string& name, FileStatus& status) {
+    return stat(name.c_str(), &status);
+}
+int statusOf(int file, FileStatus& status) {
+    return fstat(file, &status);
+}
+// Should it have become something else since it was looked at: a FIFO opened so does not wait
+// for a writer.
+int openForReading(const std::string& name) {
+    return open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+#endif
 
 // What the listing says in place of the content of something that is no regular file.
 const char* kindOf(unsigned mode) {
@@ -32,8 +78,8 @@ const char* kindOf(unsigned mode) {
 // Opens a regular file for reading, never waiting on or touching anything else; `note` says
 // why not otherwise. `size` is the file's size as it was opened.
 int openRegular(const std::string& name, uint64_t& size, std::string& note) {
-    struct stat status;
-    if (stat(name.c_str(), &status) != 0) {
+    FileStatus status;
+    if (statusOf(name, status) != 0) {
         note = errno == ENOENT ? "no such file" : std::string("cannot read: ") + strerror(errno);
         return -1;
     }
@@ -41,18 +87,13 @@ int openRegular(const std::string& name, uint64_t& size, std::string& note) {
         note = kindOf(status.st_mode);
         return -1;
     }
-#ifdef _WIN32
-    const int file = _open(name.c_str(), _O_RDONLY | _O_BINARY);
-#else
-    // Should it have become something else since: a FIFO opened so does not wait for a writer.
-    const int file = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-#endif
+    const int file = openForReading(name);
     if (file < 0) {
         note = std::string("cannot read: ") + strerror(errno);
         return -1;
     }
-    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
-        note = fstat(file, &status) != 0 ? "cannot read" : kindOf(status.st_mode);
+    if (statusOf(file, status) != 0 || !S_ISREG(status.st_mode)) {
+        note = statusOf(file, status) != 0 ? "cannot read" : kindOf(status.st_mode);
         close(file);
         return -1;
     }

@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "crash_report.h"
 #include "exit_status.h"
+#include "output_status.h"
 #include "plugin_host.h"
 #include "plugin_loading.h"
 #include "run_script.h"
@@ -32,8 +33,10 @@ int writeHeader(const char* header, const std::optional<std::string>& file) {
 #ifdef _WIN32
         _setmode(_fileno(stdout), _O_BINARY);
 #endif
-        std::fwrite(header, 1, size, stdout);
-        return std::fflush(stdout) == 0 ? kExitRan : fail("cannot write the header to stdout");
+        // Checked at once, while the write's error holds; said as the tool exits.
+        std::cout.write(header, static_cast<std::streamsize>(size));
+        outputWritten(std::cout);
+        return kExitRan;
     }
     std::ofstream out(*file, std::ios::binary);
     out.write(header, static_cast<std::streamsize>(size));
@@ -54,9 +57,7 @@ int showAbout(plugin_host::PluginHost& host, const std::string& path) {
     return kExitRan;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runTool(int argc, char** argv) {
     Options options;
     std::string error;
     if (!parseCommandLine(argc, argv, options, error)) {
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     }
     // Before the plugin starts, so that a crash handler it installs finds ours to hand on to.
     installCrashHandlers();
+    ignoreBrokenPipes();
 
     ScriptSource source;
     if (options.mode == Options::Mode::Script && !source.open(options.script, error)) {
@@ -96,4 +98,10 @@ int main(int argc, char** argv) {
         default:
             return runScript(host, options, source);
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return finishOutput(runTool(argc, argv));
 }

@@ -16,16 +16,20 @@ namespace quillet::run {
 
 namespace {
 
-using CallUse = std::function<void(const CheckedCall&, ScriptState&)>;
+// False to stop the pass there.
+using CallUse = std::function<bool(const CheckedCall&, ScriptState&)>;
 
 // One pass over the script: each statement read, checked and handed to `use` as it comes.
-// Throws ScriptError at the first fault.
-void eachCall(ScriptSource& source, const HeaderDeclarations& header,
+// Throws ScriptError at the first fault. False when `use` stopped it.
+bool eachCall(ScriptSource& source, const HeaderDeclarations& header,
               const plugin_host::PluginHost& host, const CallUse& use) {
     StatementReader reader(source);
     ScriptChecker checker(header, host);
     Statement statement;
-    while (reader.next(statement)) use(checker.check(statement), checker.state());
+    while (reader.next(statement)) {
+        if (!use(checker.check(statement), checker.state())) return false;
+    }
+    return true;
 }
 
 int scriptError(const Options& options, const ScriptError& error, const char* note = "") {
@@ -62,6 +66,7 @@ int runScript(plugin_host::PluginHost& host, const Options& options, ScriptSourc
                     namesLocation = true;
                 }
             }
+            return true;
         });
     } catch (const ScriptError& fault) {
         stopPlugin(host);
@@ -81,10 +86,12 @@ int runScript(plugin_host::PluginHost& host, const Options& options, ScriptSourc
         return startPlugin(host, options.pluginPath, path, why);
     });
     runner.reportAborts();
+    bool ranAll = false;
     try {
-        eachCall(source, header, host, [&runner](const CheckedCall& call, ScriptState& state) {
-            runner.call(call, state);
-        });
+        ranAll =
+            eachCall(source, header, host, [&runner](const CheckedCall& call, ScriptState& state) {
+                return runner.call(call, state);
+            });
     } catch (const ScriptError& fault) {
         // The second pass reads what the first one checked: only a script file that changed
         // in between gets here.
@@ -93,6 +100,8 @@ int runScript(plugin_host::PluginHost& host, const Options& options, ScriptSourc
         return scriptError(options, fault, " (the script changed while it ran)");
     }
     stopPlugin(host);
+    // The output failed: main says so as it exits, the rest would not be seen.
+    if (!ranAll) return kExitFailed;
     runner.reportEngineLog();
     runner.reportAborts();
     if (!source.readError().empty()) return readError(options, source.readError());

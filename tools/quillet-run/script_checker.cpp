@@ -277,6 +277,10 @@ void ScriptChecker::bind(const Binding& binding, const Statement& statement,
     if (header_.function(name)) {
         throw ScriptError(binding.position, "'" + name + "' is a function of the plugin");
     }
+    if (variables_.size() >= kMostVariables) {
+        throw ScriptError(binding.position, "more than " + std::to_string(kMostVariables) +
+                                                " variables, the most a script may define");
+    }
     const ValueType wanted = binding.text ? ValueType::Text : ValueType::Int;
     if (declaration.result != wanted) {
         throw ScriptError(statement.statementPosition, statement.function + " returns " +

@@ -2,6 +2,7 @@
 // names, constants, variables, the number and the types of arguments.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -11,6 +12,10 @@
 #include "script_program.h"
 
 namespace quillet::run {
+
+// The variables a script may define. Each lives to the end of the run, so their number, not
+// only the size of a statement, bounds what a script holds; a game's script defines a few.
+constexpr std::size_t kMostVariables = 1024;
 
 class ScriptChecker {
   public:

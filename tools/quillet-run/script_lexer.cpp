@@ -57,15 +57,27 @@ std::string byteText(char c) {
 
 Token ScriptLexer::next() {
     const bool afterEmptyLine = skipSpaceAndComments();
+    if (!inStatement_) {
+        inStatement_ = true;
+        statementBytes_ = 0;
+        statementStart_ = where_;
+    }
     written_.clear();
     recording_ = true;
     Token token = nextToken();
     recording_ = false;
+    if (token.kind == TokenKind::Semicolon || token.kind == TokenKind::End) inStatement_ = false;
     token.afterEmptyLine = afterEmptyLine;
     return token;
 }
 
 void ScriptLexer::advance() {
+    if (inStatement_ && ++statementBytes_ > kMostStatementBytes) {
+        throw ScriptError(
+            statementStart_,
+            "statement longer than " + std::to_string(kMostStatementBytes) +
+                " bytes, the most one may be (a line of AGS script is never that long)");
+    }
     const char c = peek();
     if (recording_) written_ += c;
     if (c == '\n') {

@@ -1,7 +1,12 @@
 // Splits a script into tokens: names, int, float and string literals, and the punctuation of
 // the call language. `//` comments and white space separate tokens and are dropped.
+//
+// A statement, from its first token to its ';', may be kMostStatementBytes long: a line of AGS
+// script is never near that, and what quillet-run holds of a statement (its literals, the
+// operands of its arguments) stays within a few MB however the script is written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -9,6 +14,8 @@
 #include "script_source.h"
 
 namespace quillet::run {
+
+constexpr std::size_t kMostStatementBytes = 64 * 1024;
 
 enum class TokenKind {
     Name,
@@ -67,6 +74,10 @@ class ScriptLexer {
     Position where_;
     std::string written_;     // the token read so far
     bool recording_ = false;  // inside a token: white space and comments are not kept
+    // Between a statement's first token and its ';', counting its bytes.
+    bool inStatement_ = false;
+    std::size_t statementBytes_ = 0;
+    Position statementStart_;
 };
 
 }  // namespace quillet::run

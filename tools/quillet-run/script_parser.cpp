@@ -11,6 +11,14 @@ bool isKeyword(const Token& token, const char* word) {
     return token.kind == TokenKind::Name && token.written == word;
 }
 
+// AGS script's other value types: a script written for a game may well declare one.
+bool isOtherValueType(const Token& token) {
+    for (const char* type : {"float", "bool", "char", "short", "long"}) {
+        if (isKeyword(token, type)) return true;
+    }
+    return false;
+}
+
 Operand makeOperand(Operand::Kind kind, const std::string& written, Position position) {
     Operand operand;
     operand.kind = kind;
@@ -82,6 +90,11 @@ void StatementReader::statement(Statement& result) {
     result.arguments.clear();
     result.statementPosition = peek().position;
     result.newParagraph = peek().afterEmptyLine;
+    if (isOtherValueType(peek())) {
+        throw ScriptError(peek().position, "'" + peek().written +
+                                               "' variables do not exist in these scripts, only "
+                                               "int and String ones");
+    }
     if (isKeyword(peek(), "int") || isKeyword(peek(), "String")) {
         const bool text = take().written == "String";
         const Token& name = peek();

@@ -2,6 +2,7 @@
 
 #include "call_output.h"
 #include "crash_report.h"
+#include "output_status.h"
 
 namespace quillet::run {
 
@@ -38,7 +39,7 @@ void ScriptRunner::reportEngineLog() {
     lines.clear();
 }
 
-void ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
+bool ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
     std::vector<intptr_t> slots;
     std::vector<std::string> shown;
     slots.reserve(checked.arguments.size());
@@ -77,12 +78,13 @@ void ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
     out_ << checked.bindingText << checked.function << "(";
     for (std::size_t i = 0; i < shown.size(); ++i) out_ << (i ? ", " : "") << shown[i];
     out_ << ") -> ";
+    if (!outputWritten(out_)) return false;
 
     if (checked.engine != EngineStatement::None) {
         std::vector<int32_t> ints;
         for (const intptr_t argument : slots) ints.push_back(static_cast<int32_t>(argument));
         runEngineStatement(checked, ints);
-        return;
+        return true;
     }
 
     plugin_host::EngineResult result{0};
@@ -105,6 +107,7 @@ void ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
     out_ << describeResult(checked.result, result, text, state.codeNames) << "\n";
     reportEngineLog();
     reportAborts();
+    return true;
 }
 
 void ScriptRunner::runEngineStatement(const CheckedCall& checked,

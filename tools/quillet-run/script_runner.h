@@ -3,7 +3,8 @@
 // before the plugin runs, and its result follows when it returns: a crash then leaves the call
 // it happened in as the last line. What the plugin hands to the engine's log during a call
 // follows the call's line, a line each: "engine log [5]: TEXT" (Log, at the engine's level),
-// "engine debug console: TEXT" (PrintDebugConsole).
+// "engine debug console: TEXT" (PrintDebugConsole). A call whose line cannot be written is not
+// made.
 #pragma once
 
 #include <cstddef>
@@ -30,8 +31,9 @@ class ScriptRunner {
     void reportAborts();
     // Prints the lines handed to the engine's log since the last report, and lets them go.
     void reportEngineLog();
-    // Makes the call; `state` holds the variables it reads and the one it sets.
-    void call(const CheckedCall& call, ScriptState& state);
+    // Makes the call; `state` holds the variables it reads and the one it sets. False, with
+    // no call made, when its line could not be written: no one sees the output any more.
+    bool call(const CheckedCall& call, ScriptState& state);
 
     // The log files the script named, in the order it first named them.
     const std::vector<std::string>& logFiles() const { return logFiles_; }

@@ -1,9 +1,10 @@
-// What each family of settings and buffer functions does to the logger it has found.
+// What each family does to the logger it has found.
+#include "registry/families.h"
+
 #include "logger/log_constants.h"
 #include "registry/logger_registry.h"
-#include "registry/settings_families.h"
 
-namespace quillet::settings {
+namespace quillet::families {
 
 int32_t SetStatus::apply(Logger& logger, int32_t status) {
     logger.setStatus(status);
@@ -16,7 +17,7 @@ int32_t GetStatus::apply(Logger& logger) {
 
 // Buffered lines that cannot be written keep the old buffer rather than being dropped.
 int32_t SetBufferSize::apply(Logger& logger, int32_t lines) {
-    if (logger.linesUsed() > 0 && logger.writeOutLines() != LOG_OK) return LOG_SYS_ERROR;
+    if (logger.linesUsed() > 0 && logger.moveLinesToFileBuffer() != LOG_OK) return LOG_SYS_ERROR;
     logger.setBufferLines(lines);
     return LOG_OK;
 }
@@ -26,7 +27,7 @@ int32_t GetBufferLinesUsed::apply(Logger& logger) {
 }
 
 int32_t ForceBufferWrite::apply(Logger& logger) {
-    return logger.writeOutLines();
+    return logger.moveLinesToFileBuffer();
 }
 
 int32_t ClearBuffer::apply(Logger& logger) {
@@ -66,4 +67,4 @@ int32_t GetBaseLevel::apply(Logger& logger) {
     return logger.baseLevel();
 }
 
-}  // namespace quillet::settings
+}  // namespace quillet::families

@@ -1,3 +1,5 @@
+// Linux's: the readability questions are Linux system calls (memory.h).
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -5,9 +7,21 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "format/page_probe.h"
+#include "platform/memory.h"
+#include "platform/no_code_at_load.h"
 
-namespace quillet::format {
+namespace quillet::platform {
+
+char* mapMemory(std::uintptr_t hint, std::size_t bytes) {
+    void* block = mmap(reinterpret_cast<void*>(hint), bytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : static_cast<char*>(block);
+}
+
+void unmapMemory(char* block, std::size_t bytes) {
+    munmap(block, bytes);
+}
+
 namespace {
 
 // The kernel's own signal set on x86, 32- and 64-bit: 64 signals.
@@ -23,11 +37,12 @@ constexpr std::uintptr_t kUnreadablePage = UINTPTR_MAX & ~(kPageBytes - 1);
 using Question = PageAnswer (*)(std::uintptr_t);
 
 // Which question answers here, found once: the first that tells a page of our own image from
-// the kernel's. Zero-initialised, so loading the library runs no constructor.
+// the kernel's.
 struct Choice {
     bool made;
     Question question;
 };
+static_assert(kNoCodeAtLoadOrUnload<Choice>);
 Choice choice{};
 
 bool answersRightly(Question question) {
@@ -75,4 +90,4 @@ bool systemSaysReadable(std::uintptr_t page) {
     return readable;
 }
 
-}  // namespace quillet::format
+}  // namespace quillet::platform

@@ -1,5 +1,6 @@
-// What a crash write-out reads of the loggers (the registry's list, each line buffer and log
-// file) changes only inside a ChangeScope, on the thread that calls the plugin.
+// The lock the calling thread shares with the crash handler. What a crash write-out reads of
+// the loggers (the registry's list, each line buffer and log file) changes only inside a
+// CrashSharedLock, on the thread that calls the plugin.
 //
 // A crash on another thread then waits for the change to end before it reads anything, and
 // the change waits while a crash write-out reads. A crash on the calling thread itself, in the
@@ -11,17 +12,17 @@
 
 namespace quillet {
 
-class ChangeScope {
+class CrashSharedLock {
   public:
     // Scopes nest: only the outermost one claims and releases.
-    ChangeScope() {
+    CrashSharedLock() {
         if (depth_++ == 0) claim();
     }
-    ~ChangeScope() {
+    ~CrashSharedLock() {
         if (--depth_ == 0) release();
     }
-    ChangeScope(const ChangeScope&) = delete;
-    ChangeScope& operator=(const ChangeScope&) = delete;
+    CrashSharedLock(const CrashSharedLock&) = delete;
+    CrashSharedLock& operator=(const CrashSharedLock&) = delete;
 
   private:
     static void claim();
@@ -41,9 +42,5 @@ enum class CrashAccess {
 // Waits a little (about 100 ms) for a change on another thread to end. Async-signal-safe.
 CrashAccess claimForCrash();
 void releaseAfterCrash(CrashAccess access);
-
-// A number of the calling thread's own, never 0 or 1, cheap and async-signal-safe to get: on
-// POSIX the address of its errno, on Windows its id (a multiple of 4).
-uintptr_t callingThreadTag();
 
 }  // namespace quillet

@@ -7,9 +7,9 @@
 
 #include <cerrno>
 
-#include "logger/system_file.h"
+#include "platform/file.h"
 
-namespace quillet::system_file {
+namespace quillet::platform {
 
 namespace {
 
@@ -50,7 +50,7 @@ bool readStatus(int file, KernelStatus& status) {
 }
 #endif
 
-bool describeDescriptor(int file, Facts& facts) {
+bool describeDescriptor(int file, FileFacts& facts) {
     KernelStatus status;
     if (!readStatus(file, status)) return false;
     facts.identity = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
@@ -62,16 +62,16 @@ bool describeDescriptor(int file, Facts& facts) {
 
 }  // namespace
 
-Handle openForAppending(const char* path) {
+FileHandle openForAppending(const char* path) {
     const int file = openFile(path, O_WRONLY | O_CREAT | O_APPEND);
     return file < 0 ? kNoFile : file;
 }
 
-bool describe(Handle file, Facts& facts) {
+bool describeFile(FileHandle file, FileFacts& facts) {
     return describeDescriptor(static_cast<int>(file), facts);
 }
 
-bool empty(Handle file, const char*, const Identity&) {
+bool truncateFile(FileHandle file, const char*, const FileIdentity&) {
     int result = -1;
     do {
         result = ::ftruncate(static_cast<int>(file), 0);
@@ -79,10 +79,10 @@ bool empty(Handle file, const char*, const Identity&) {
     return result == 0;
 }
 
-bool readLastByte(const char* path, const Identity& identity, uint64_t size, char& byte) {
+bool readLastByte(const char* path, const FileIdentity& identity, uint64_t size, char& byte) {
     const int file = openFile(path, O_RDONLY);
     if (file < 0) return false;
-    Facts facts;
+    FileFacts facts;
     bool read = describeDescriptor(file, facts) && facts.identity == identity;
     if (read) {
         ssize_t got = -1;
@@ -91,7 +91,9 @@ bool readLastByte(const char* path, const Identity& identity, uint64_t size, cha
         } while (got < 0 && errno == EINTR);
         read = got == 1;
     }
+    const int failure = errno;
     ::close(file);
+    errno = failure;
     return read;
 }
 
@@ -99,7 +101,7 @@ bool createFolder(const char* path) {
     return ::mkdir(path, 0777) == 0;
 }
 
-std::size_t writeSome(Handle file, const char* bytes, std::size_t length) {
+std::size_t writeSome(FileHandle file, const char* bytes, std::size_t length) {
     for (;;) {
         const ssize_t taken = ::write(static_cast<int>(file), bytes, length);
         if (taken > 0) return static_cast<std::size_t>(taken);
@@ -112,7 +114,7 @@ std::size_t writeSome(Handle file, const char* bytes, std::size_t length) {
 // process. It is held back on this thread for the write, and the one the write raised taken
 // away again, so the write is only refused (EPIPE); one that was waiting before stays for the
 // game. sigprocmask is the thread's own mask on Linux.
-std::size_t writeSomeToPipe(Handle file, const char* bytes, std::size_t length) {
+std::size_t writeSomeToPipe(FileHandle file, const char* bytes, std::size_t length) {
     sigset_t pipeSignal;
     sigemptyset(&pipeSignal);
     sigaddset(&pipeSignal, SIGPIPE);
@@ -121,18 +123,25 @@ std::size_t writeSomeToPipe(Handle file, const char* bytes, std::size_t length) 
     sigset_t pending;
     const bool waitingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
     const std::size_t taken = writeSome(file, bytes, length);
-    if (taken == 0 && errno == EPIPE && !waitingBefore) {
+    const int failure = errno;
+    if (taken == 0 && failure == EPIPE && !waitingBefore) {
         const timespec noWait{0, 0};
         while (sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {
         }
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
+    errno = failure;
     return taken;
 }
 
-bool close(Handle file) {
+bool closeFile(FileHandle file) {
+    const int before = errno;
+    if (::close(static_cast<int>(file)) == 0) {
+        errno = before;
+        return true;
+    }
     // Interrupted or not, the descriptor is gone afterwards: never closed twice.
-    return ::close(static_cast<int>(file)) == 0 || errno == EINTR;
+    return errno == EINTR;
 }
 
-}  // namespace quillet::system_file
+}  // namespace quillet::platform

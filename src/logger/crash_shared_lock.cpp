@@ -1,21 +1,15 @@
-#include "logger/change_scope.h"
+#include "logger/crash_shared_lock.h"
 
 #include <atomic>
 
-#ifdef _WIN32
-extern "C" {
-__declspec(dllimport) unsigned long __stdcall GetCurrentThreadId();
-__declspec(dllimport) void __stdcall Sleep(unsigned long milliseconds);
-}
-#else
-#include <time.h>
-
-#include <cerrno>
-#endif
+#include "platform/thread.h"
 
 namespace quillet {
 
 namespace {
+
+using platform::callingThreadTag;
+using platform::pauseOneMillisecond;
 
 // Who changes or reads the loggers: nobody (0), the thread whose tag it holds, or a crash
 // write-out.
@@ -23,22 +17,13 @@ std::atomic<uintptr_t> owner{0};
 static_assert(std::atomic<uintptr_t>::is_always_lock_free, "read by crash handlers");
 constexpr uintptr_t kCrashWriteOut = 1;  // no thread's tag: those are even
 
-void pauseOneMillisecond() {
-#ifdef _WIN32
-    Sleep(1);
-#else
-    const timespec pause{0, 1000 * 1000};
-    nanosleep(&pause, nullptr);
-#endif
-}
-
 constexpr int kCrashWaitMilliseconds = 100;
 
 }  // namespace
 
-int ChangeScope::depth_ = 0;
+int CrashSharedLock::depth_ = 0;
 
-void ChangeScope::claim() {
+void CrashSharedLock::claim() {
     const uintptr_t self = callingThreadTag();
     uintptr_t expected = 0;
     // Only a crash write-out holds it against us, and the process ends after that.
@@ -48,7 +33,7 @@ void ChangeScope::claim() {
     }
 }
 
-void ChangeScope::release() {
+void CrashSharedLock::release() {
     owner.store(0, std::memory_order_release);
 }
 
@@ -65,14 +50,6 @@ CrashAccess claimForCrash() {
         }
         pauseOneMillisecond();
     }
-}
-
-uintptr_t callingThreadTag() {
-#ifdef _WIN32
-    return GetCurrentThreadId();
-#else
-    return reinterpret_cast<uintptr_t>(&errno);
-#endif
 }
 
 void releaseAfterCrash(CrashAccess access) {

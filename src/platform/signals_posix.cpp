@@ -1,21 +1,21 @@
 // The fatal signals. The handler runs on a stack of its own, uses only async-signal-safe calls
-// (the core's write-out writes with write(2) alone), and hands each signal on by putting the
-// previous disposition back: the previous handler is then called as the system would have
-// called it, and a default action is carried out by raising the signal anew, so that the
+// (the reaction, the plugin's write-out, writes with write(2) alone), and hands each signal on by
+// putting the previous disposition back: the previous handler is then called as the system would
+// have called it, and a default action is carried out by raising the signal anew, so that the
 // process ends by it, core dump and all.
 #include <signal.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 
-#include "host/crash_handlers.h"
-#include "logger/change_scope.h"
-#include "registry/crash_write_out.h"
+#include "platform/memory.h"
+#include "platform/no_code_at_load.h"
+#include "platform/signals.h"
+#include "platform/thread.h"
 
-namespace quillet::host {
+namespace quillet::platform {
 
 namespace {
 
@@ -29,9 +29,9 @@ constexpr CaughtSignal kCaught[] = {
 };
 constexpr std::size_t kCaughtCount = sizeof kCaught / sizeof kCaught[0];
 
-// Zero-initialised: loading the library runs no code.
 struct Installed {
     bool handlers;
+    CrashReaction reaction;
     struct sigaction previous[kCaughtCount];
     // Our alternate stack (with a guard page below it), the thread it was set for, and the
     // one that thread had before.
@@ -40,6 +40,7 @@ struct Installed {
     uintptr_t stackThread;
     stack_t previousStack;
 };
+static_assert(kNoCodeAtLoadOrUnload<Installed>);
 Installed installed;
 
 // Enough for the write-out, a handler handed on to, and the largest signal frames.
@@ -69,14 +70,13 @@ void onFatalSignal(int number, siginfo_t* info, void* context) {
     const int savedErrno = errno;
     std::size_t index = 0;
     while (index + 1 < kCaughtCount && kCaught[index].number != number) ++index;
-    writeOutAllLoggersAfterCrash(kCaught[index].name);
+    installed.reaction(kCaught[index].name);
     errno = savedErrno;
     handOn(index, info, context);
 }
 
 void installAlternateStack() {
-    const long page = sysconf(_SC_PAGESIZE);
-    const std::size_t guard = page > 0 ? static_cast<std::size_t>(page) : 4096;
+    const std::size_t guard = kPageBytes;
     const std::size_t bytes = guard + kStackBytes;
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) return;
@@ -115,9 +115,10 @@ bool isOurs(const struct sigaction& action) {
 
 }  // namespace
 
-void installCrashHandlers() {
+void catchCrashes(CrashReaction reaction) {
     if (installed.handlers) return;
     installed.handlers = true;
+    installed.reaction = reaction;
     installAlternateStack();
     struct sigaction ours {};
     ours.sa_sigaction = &onFatalSignal;
@@ -130,7 +131,7 @@ void installCrashHandlers() {
     }
 }
 
-void removeCrashHandlers() {
+void stopCatchingCrashes() {
     if (!installed.handlers) return;
     installed.handlers = false;
     for (std::size_t i = 0; i < kCaughtCount; ++i) {
@@ -142,4 +143,4 @@ void removeCrashHandlers() {
     removeAlternateStack();
 }
 
-}  // namespace quillet::host
+}  // namespace quillet::platform

@@ -1,11 +1,11 @@
-// The calls of the Windows memory manager the plugin and its tests make (what it says about a
-// region of this process's memory, for the formatter; reserving and releasing regions, for the
-// text storage), declared here once as no Windows header is included.
+// The calls of the Windows memory manager the tests make to set up pages and to ask about them
+// apart from the plugin, declared here: the tests' own Windows declarations (temp_dir.h and
+// others) would clash with <windows.h>.
 #pragma once
 
 #include <cstddef>
 
-namespace quillet::format {
+namespace quillet::test_support {
 
 // What VirtualQuery fills in (MEMORY_BASIC_INFORMATION; the same layout in 32- and 64-bit
 // processes, where natural alignment puts `size` after the 64-bit form's partition id).
@@ -36,15 +36,18 @@ constexpr bool isReadable(const MemoryRegion& region) {
            (region.protection & (kPageNoAccess | kPageGuard)) == 0;
 }
 
-}  // namespace quillet::format
+}  // namespace quillet::test_support
 
 extern "C" {
 __declspec(dllimport) std::size_t
-    __stdcall VirtualQuery(const void* address, quillet::format::MemoryRegion* region,
+    __stdcall VirtualQuery(const void* address, quillet::test_support::MemoryRegion* region,
                            std::size_t regionBytes);
 __declspec(dllimport) void* __stdcall VirtualAlloc(void* address, std::size_t bytes,
                                                    unsigned long allocation,
                                                    unsigned long protection);
 __declspec(dllimport) int __stdcall VirtualFree(void* address, std::size_t bytes,
                                                 unsigned long freeing);
+__declspec(dllimport) int __stdcall VirtualProtect(void* address, std::size_t bytes,
+                                                   unsigned long protection,
+                                                   unsigned long* previous);
 }

@@ -1,4 +1,4 @@
-// A log file as the operating system knows it: a handle that lines are appended through, with
+// A file as the operating system knows it: a handle that lines are appended through, with
 // nothing between the plugin and the system's own calls. Writing and closing are safe to call
 // from a crash handler (POSIX write and close, which are async-signal-safe; WriteFile and
 // CloseHandle on Windows).
@@ -7,30 +7,35 @@
 // may give is decided here. On Windows a path that is valid UTF-8 is taken as UTF-8, as the
 // engine takes its own paths, and any other as text of the system's code page (a game in the
 // older 8-bit text mode passes those); elsewhere a path is its bytes.
+//
+// A call that fails leaves the system's own number for the failure where the system put it
+// (errno; GetLastError on Windows): what the call does after the failing step (closing a handle
+// of its own, putting a signal mask back) does not overwrite it, and neither does closeFile
+// when it succeeds, so that a caller may close what it opened and still tell why it failed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace quillet::system_file {
+namespace quillet::platform {
 
 // A file descriptor, or a Windows HANDLE; kNoFile is what neither system hands out.
-using Handle = intptr_t;
-constexpr Handle kNoFile = -1;
+using FileHandle = intptr_t;
+constexpr FileHandle kNoFile = -1;
 
 // What tells one file from another however a path spells it (relative or absolute, through
 // a link): the device and inode on POSIX, the volume serial number and file index on Windows.
-struct Identity {
+struct FileIdentity {
     uint64_t volume = 0;
     uint64_t index = 0;
 
-    bool operator==(const Identity& other) const {
+    bool operator==(const FileIdentity& other) const {
         return volume == other.volume && index == other.index;
     }
 };
 
-struct Facts {
-    Identity identity;
+struct FileFacts {
+    FileIdentity identity;
     // A file on a disk, which can be emptied and read back; not a pipe, device or the like.
     bool regular = false;
     // A pipe, whose writes need writeSomeToPipe.
@@ -38,24 +43,34 @@ struct Facts {
     uint64_t size = 0;
 };
 
+// Whether `c` ends a folder's name in a path of this system's: a backslash is part of a file
+// name on POSIX.
+constexpr bool separatesInPath(char c) {
+#ifdef _WIN32
+    return c == '/' || c == '\\';
+#else
+    return c == '/';
+#endif
+}
+
 // Opens `path` for appending, creating it when it is missing, and without ever waiting: what
 // would make the caller wait (a FIFO that no one reads) is refused at once, and what is opened
 // refuses a write it cannot take at once (a pipe whose reader is behind) rather than wait for
 // room. Every write goes to the file's end, so that loggers sharing a file add to it without
 // overwriting each other. kNoFile when the system refuses.
-Handle openForAppending(const char* path);
+FileHandle openForAppending(const char* path);
 
 // What the system says of the open `file`; false when it says nothing.
-bool describe(Handle file, Facts& facts);
+bool describeFile(FileHandle file, FileFacts& facts);
 
 // Drops what the regular `file`, opened from `path` as the file of `identity`, holds. False
 // when the system refuses.
-bool empty(Handle file, const char* path, const Identity& identity);
+bool truncateFile(FileHandle file, const char* path, const FileIdentity& identity);
 
 // The last byte of the regular file at `path`, of `size` bytes (more than 0), read through a
 // handle of its own so that `path` is never opened for reading unless it is still the file of
 // `identity`. False when it cannot be read.
-bool readLastByte(const char* path, const Identity& identity, uint64_t size, char& byte);
+bool readLastByte(const char* path, const FileIdentity& identity, uint64_t size, char& byte);
 
 // Makes the folder `path`; false when it is not made (it may exist already).
 bool createFolder(const char* path);
@@ -64,15 +79,15 @@ bool createFolder(const char* path);
 // anything was taken) and answers how many the system took: fewer than `length` when it took
 // only a part, 0 when it refused them (a full disk, a file too large, an I/O error, a pipe
 // with no room...).
-std::size_t writeSome(Handle file, const char* bytes, std::size_t length);
+std::size_t writeSome(FileHandle file, const char* bytes, std::size_t length);
 // The same for a pipe, whose reader may have gone: the write is refused then, without the
 // signal that would end the game on POSIX. Fit for any file, at the cost of a few more calls
 // of the system's.
-std::size_t writeSomeToPipe(Handle file, const char* bytes, std::size_t length);
+std::size_t writeSomeToPipe(FileHandle file, const char* bytes, std::size_t length);
 
 // Hands all `length` bytes over, as many calls as it takes; false when the system refused the
 // rest at some point. For crash handlers, which may meet any kind of file.
-inline bool writeAll(Handle file, const char* bytes, std::size_t length) {
+inline bool writeAll(FileHandle file, const char* bytes, std::size_t length) {
     while (length > 0) {
         const std::size_t taken = writeSomeToPipe(file, bytes, length);
         if (taken == 0) return false;
@@ -83,6 +98,6 @@ inline bool writeAll(Handle file, const char* bytes, std::size_t length) {
 }
 
 // False when the system reports that the file could not be closed cleanly (data may be lost).
-bool close(Handle file);
+bool closeFile(FileHandle file);
 
-}  // namespace quillet::system_file
+}  // namespace quillet::platform

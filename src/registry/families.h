@@ -1,6 +1,8 @@
-// The families of settings and buffer functions: what each does to one logger, what its own
-// arguments must satisfy, and which forms it has. Their forms are the script functions
-// (script_api.h); the tests walk the same list.
+// The families of script functions that act on one logger at a time, in the forms of
+// family_forms.h: its settings, its line buffer (clearing it, writing it out) and its log
+// file. Each says what it does to the logger found, what its own arguments must satisfy, and
+// which forms it has. The first argument of a ById form is the logger's id, that of a ByName
+// form its name, and the family's own arguments follow.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +12,13 @@
 #include "registry/family_forms.h"
 #include "registry/logger_lookup.h"
 
-namespace quillet::settings {
+namespace quillet::families {
 
 constexpr bool isLevel(int32_t level) {
     return level >= LOG_LEVEL_DEBUG && level <= kMarkerLevel;
 }
 
+// Any non-zero byte is on.
 struct SetStatus : FamilyDefaults {
     static constexpr const char* kName = "setLoggerStatus";
     static int32_t apply(Logger& logger, int32_t status);
@@ -92,9 +95,4 @@ struct GetBaseLevel : OneLoggerFamily {
     static int32_t apply(Logger& logger);
 };
 
-// In the order of the script header.
-using Families = FamilyList<SetStatus, GetStatus, SetBufferSize, GetBufferLinesUsed,
-                            ForceBufferWrite, ClearBuffer, GetBufferSize, ChangeLogFile, SetOptions,
-                            SetPrefix, GetPrefix, SetBaseLevel, GetBaseLevel>;
-
-}  // namespace quillet::settings
+}  // namespace quillet::families

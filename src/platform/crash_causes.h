@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace quillet::host {
+namespace quillet::platform {
 
 struct CrashCause {
     uint32_t code;  // a signal's number, or an exception's code
@@ -27,4 +27,4 @@ inline constexpr CrashCause kWindowsExceptions[] = {
     {0xC0000409u, "STATUS_STACK_BUFFER_OVERRUN"},
 };
 
-}  // namespace quillet::host
+}  // namespace quillet::platform

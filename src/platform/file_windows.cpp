@@ -1,0 +1,164 @@
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "platform/file.h"
+
+namespace quillet::platform {
+
+namespace {
+
+// Without the right to write anywhere else, every write goes to the file's end.
+constexpr DWORD kAppendOnly = FILE_APPEND_DATA;
+// As the C library opens files: others may read and write them meanwhile.
+constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+HANDLE asHandle(FileHandle file) {
+    return reinterpret_cast<HANDLE>(file);
+}
+
+// Closes a handle of this file's own after a step that may have failed, whose error it keeps.
+void closeKeepingError(FileHandle file) {
+    const DWORD failure = GetLastError();
+    CloseHandle(asHandle(file));
+    SetLastError(failure);
+}
+
+// Windows knows a named pipe by its path alone: \\.\pipe\NAME, or \\SERVER\pipe\NAME.
+bool namesPipe(const char* path) {
+    if (!separatesInPath(path[0]) || !separatesInPath(path[1])) return false;
+    const char* end = path + 2;
+    while (*end && !separatesInPath(*end)) ++end;
+    if (end == path + 2 || !*end) return false;
+    const char* word = "pipe";
+    for (const char* c = end + 1; *word; ++c, ++word) {
+        if ((*c | 0x20) != *word) return false;
+    }
+    return separatesInPath(end[5]);
+}
+
+// `path` as UTF-16, when it is valid UTF-8; else it stays text of the code page.
+class WidePath {
+  public:
+    explicit WidePath(const char* path) {
+        const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+        if (length <= 0) return;
+        wide_ = static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * static_cast<unsigned>(length)));
+        if (wide_ &&
+            MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide_, length) != length) {
+            std::free(wide_);
+            wide_ = nullptr;
+        }
+    }
+    ~WidePath() { std::free(wide_); }
+    WidePath(const WidePath&) = delete;
+    WidePath& operator=(const WidePath&) = delete;
+
+    const wchar_t* wide() const { return wide_; }
+
+  private:
+    wchar_t* wide_ = nullptr;
+};
+
+FileHandle create(const char* path, DWORD access, DWORD disposition) {
+    const WidePath wide(path);
+    const HANDLE file = wide.wide() ? CreateFileW(wide.wide(), access, kShareReadWrite, nullptr,
+                                                  disposition, FILE_ATTRIBUTE_NORMAL, nullptr)
+                                    : CreateFileA(path, access, kShareReadWrite, nullptr,
+                                                  disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return reinterpret_cast<FileHandle>(file);
+}
+
+// Another handle on the file at `path`, when it is still the file of `identity`.
+FileHandle reopen(const char* path, const FileIdentity& identity, DWORD access) {
+    const FileHandle file = create(path, access, OPEN_EXISTING);
+    if (file == kNoFile) return kNoFile;
+    FileFacts facts;
+    if (describeFile(file, facts) && facts.identity == identity) return file;
+    CloseHandle(asHandle(file));
+    return kNoFile;
+}
+
+}  // namespace
+
+FileHandle openForAppending(const char* path) {
+    // A named pipe takes writes only from a handle that may write (its right to append is that
+    // of making instances), and one with no instance free is refused at once (Windows never
+    // waits for one here); once opened, it is told to refuse what finds no room rather than
+    // wait.
+    const FileHandle file =
+        create(path, namesPipe(path) ? GENERIC_WRITE : kAppendOnly, OPEN_ALWAYS);
+    if (file != kNoFile && GetFileType(asHandle(file)) == FILE_TYPE_PIPE) {
+        DWORD mode = PIPE_NOWAIT;
+        SetNamedPipeHandleState(asHandle(file), &mode, nullptr, nullptr);
+    }
+    return file;
+}
+
+bool describeFile(FileHandle file, FileFacts& facts) {
+    const DWORD type = GetFileType(asHandle(file));
+    facts.regular = type == FILE_TYPE_DISK;
+    facts.pipe = type == FILE_TYPE_PIPE;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(asHandle(file), &info)) {
+        // Only a file on a disk must say what it is: the others are never emptied or read.
+        facts.identity = {};
+        facts.size = 0;
+        return !facts.regular;
+    }
+    facts.identity = {info.dwVolumeSerialNumber,
+                      (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    facts.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return true;
+}
+
+bool truncateFile(FileHandle, const char* path, const FileIdentity& identity) {
+    // A handle that may only append cannot empty its file: one that may write does, at its
+    // position 0.
+    const FileHandle file = reopen(path, identity, GENERIC_WRITE);
+    if (file == kNoFile) return false;
+    const bool emptied = SetEndOfFile(asHandle(file)) != 0;
+    closeKeepingError(file);
+    return emptied;
+}
+
+bool readLastByte(const char* path, const FileIdentity& identity, uint64_t size, char& byte) {
+    const FileHandle file = reopen(path, identity, GENERIC_READ);
+    if (file == kNoFile) return false;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>((size - 1) & 0xffffffffu);
+    at.OffsetHigh = static_cast<DWORD>((size - 1) >> 32);
+    DWORD read = 0;
+    const bool got = ReadFile(asHandle(file), &byte, 1, &read, &at) && read == 1;
+    closeKeepingError(file);
+    return got;
+}
+
+bool createFolder(const char* path) {
+    const WidePath wide(path);
+    return (wide.wide() ? CreateDirectoryW(wide.wide(), nullptr)
+                        : CreateDirectoryA(path, nullptr)) != 0;
+}
+
+std::size_t writeSome(FileHandle file, const char* bytes, std::size_t length) {
+    constexpr std::size_t kLargestWrite = std::size_t{1} << 30;
+    const auto asked = static_cast<DWORD>(length < kLargestWrite ? length : kLargestWrite);
+    DWORD written = 0;
+    if (!WriteFile(asHandle(file), bytes, asked, &written, nullptr)) return 0;
+    return written;
+}
+
+// Windows raises no signal for a pipe whose reader has gone: the write is refused.
+std::size_t writeSomeToPipe(FileHandle file, const char* bytes, std::size_t length) {
+    return writeSome(file, bytes, length);
+}
+
+bool closeFile(FileHandle file) {
+    const DWORD before = GetLastError();
+    if (!CloseHandle(asHandle(file))) return false;
+    SetLastError(before);
+    return true;
+}
+
+}  // namespace quillet::platform

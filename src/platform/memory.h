@@ -1,0 +1,47 @@
+// Memory of this process as the system hands it out and describes it: fresh pages for the
+// plugin's own storage, and whether a page can be read, asked without reading it (a read of
+// memory that is not mapped, or mapped without read access, would end the game).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// kPageBytes is measured, not asked: a build for another processor must measure its own.
+#if !defined(__i386__) && !defined(__x86_64__)
+#error "the page size below is x86's: measure this processor's before building for it"
+#endif
+
+namespace quillet::platform {
+
+// The page size of every processor we build for (x86, 32- and 64-bit), on every system: the
+// unit the system maps memory and sets access rights in. Larger pages are whole numbers of
+// these, and access rights never differ within one. Constant, so that a text's page costs a
+// mask on the message path.
+constexpr std::uintptr_t kPageBytes = 4096;
+
+// `bytes` of fresh memory, readable and writable and zero-filled, that stays until
+// unmapMemory. With `hint` 0 the system places it where it chooses: on POSIX as mmap does, on
+// Windows from the top of the address space down. With a hint it lands there when the range
+// is free; when it is not, mmap places it as it chooses and Windows refuses. nullptr when the
+// system refuses.
+char* mapMemory(std::uintptr_t hint, std::size_t bytes);
+// Gives back the whole of a block from mapMemory, of the `bytes` it was asked for.
+void unmapMemory(char* block, std::size_t bytes);
+
+// Whether the page that starts at `page` can be read now. A system call or two; false where
+// the system cannot tell. Leaves errno as it found it: the host may look at it after calling
+// the plugin.
+bool systemSaysReadable(std::uintptr_t page);
+
+#if defined(__linux__)
+// The two questions Linux is asked, each a system call that copies from the page and reports
+// a bad address instead of faulting. Exposed for the tests; systemSaysReadable chooses.
+enum class PageAnswer { Readable, Unreadable, Unknown };
+// process_vm_readv on this process: one byte copied from the page. Some sandboxes forbid it.
+PageAnswer askByCopy(std::uintptr_t page);
+// rt_sigprocmask with no valid operation: the kernel reads a signal set from the page, then
+// refuses the operation, changing nothing. Always allowed, but valgrind reports the read.
+PageAnswer askBySignalMask(std::uintptr_t page);
+#endif
+
+}  // namespace quillet::platform

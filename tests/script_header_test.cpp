@@ -1,0 +1,79 @@
+// The script header as composed from a table of script functions: tooltip lines, and a header
+// cut short by its buffer. The module's own header, byte for byte, is the host tests' matter.
+#include "host/script_header.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "host/script_functions.h"
+
+namespace quillet::host {
+namespace {
+
+void* noFunction() {
+    return nullptr;
+}
+
+constexpr ScriptFunction kRows[] = {
+    {"int", "first", "int", nullptr, "first", &noFunction, nullptr, Form::Active},
+    {"const string", "second", "const string, int", "Says what second does.", "second", &noFunction,
+     nullptr, Form::Active},
+    {"int", "third", "", nullptr, "third", &noFunction, nullptr, Form::Active},
+};
+constexpr ScriptFunctionTable kFixture{kRows, std::size(kRows)};
+
+std::string compose(const ScriptFunctionTable& table, std::size_t capacity = 8192) {
+    std::string out(capacity, 'x');
+    const std::size_t length = composeScriptHeader(table, out.data(), capacity);
+    EXPECT_LT(length, capacity);
+    EXPECT_EQ(out[length], '\0');
+    return out.substr(0, length);
+}
+
+// What follows the constants.
+std::string importSection(const std::string& header) {
+    const std::size_t at = header.find("\r\nimport ");
+    const std::size_t tooltip = header.find("\r\n///");
+    return header.substr(std::min(at, tooltip) + 2);
+}
+
+TEST(ScriptHeader, ATooltipLineStandsAboveItsImportOnly) {
+    EXPECT_EQ(importSection(compose(kFixture)),
+              "import int first(int);\r\n"
+              "/// Says what second does.\r\n"
+              "import const string second(const string, int);\r\n"
+              "import int third();\r\n");
+}
+
+TEST(ScriptHeader, TheModulesTableHasNoTooltipYet) {
+    EXPECT_EQ(compose(kScriptFunctions).find("///"), std::string::npos);
+    EXPECT_STREQ(scriptHeader(), compose(kScriptFunctions).c_str());
+}
+
+TEST(ScriptHeader, ABufferTooSmallEndsTheHeaderAtALineEndWithinIt) {
+    const std::string whole = compose(kFixture);
+    const std::size_t lastLine = whole.rfind("import int third");
+    const std::size_t capacities[] = {1, 2, 40, lastLine, lastLine + 1, whole.size()};
+    for (std::size_t capacity : capacities) {
+        SCOPED_TRACE(capacity);
+        // The bytes past the buffer must stay as they are.
+        std::string out(capacity + 16, 'x');
+        const std::size_t length = composeScriptHeader(kFixture, out.data(), capacity);
+        ASSERT_LT(length, capacity);
+        EXPECT_EQ(out[length], '\0');
+        EXPECT_EQ(out.substr(capacity), std::string(16, 'x'));
+        const std::string written = out.substr(0, length);
+        EXPECT_EQ(whole.compare(0, length, written), 0) << "not a start of the whole header";
+        if (length > 0) {
+            EXPECT_EQ(written.substr(length - 2), "\r\n");
+        }
+    }
+    EXPECT_EQ(compose(kFixture, whole.size() + 1), whole);
+}
+
+}  // namespace
+}  // namespace quillet::host
