@@ -14,6 +14,8 @@ struct Connection {
     PrintDebugConsoleFunction printDebugConsole = nullptr;
     ResolveFilePathFunction resolveFilePath = nullptr;
     LogFunction log = nullptr;
+    FileTransferFunction fileWrite = nullptr;
+    FileTransferFunction fileRead = nullptr;
 };
 
 Connection connection;
@@ -47,6 +49,8 @@ void connectEngine(IAGSEngine* engine) {
     connection.printDebugConsole = findService(engine, kPrintDebugConsole);
     connection.resolveFilePath = findService(engine, kResolveFilePath);
     connection.log = findService(engine, kLog);
+    connection.fileWrite = findService(engine, kFileWrite);
+    connection.fileRead = findService(engine, kFileRead);
     if (connection.log) {
         setEngineLineSink(toEngineLog);
     } else if (connection.printDebugConsole) {
@@ -61,6 +65,24 @@ void disconnectEngine() {
     setEngineLineSink(nullptr);
     setLocationResolver(nullptr);
     connection = Connection{};
+}
+
+void warnInEngineLog(const char* text) {
+    if (connection.log) {
+        connection.log(connection.engine, kEngineWarn, "%s", text);
+    } else if (connection.printDebugConsole) {
+        connection.printDebugConsole(connection.engine, text);
+    }
+}
+
+int32_t writeToEngineFile(const void* bytes, int32_t length, int32_t handle) {
+    if (!connection.fileWrite) return 0;
+    return connection.fileWrite(connection.engine, const_cast<void*>(bytes), length, handle);
+}
+
+int32_t readFromEngineFile(void* bytes, int32_t length, int32_t handle) {
+    if (!connection.fileRead) return 0;
+    return connection.fileRead(connection.engine, bytes, length, handle);
 }
 
 std::size_t resolveFilePath(const char* scriptPath, char* buffer, std::size_t bufferLength) {

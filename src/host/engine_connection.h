@@ -20,4 +20,13 @@ void disconnectEngine();
 // there is no engine or it lacks the service.
 std::size_t resolveFilePath(const char* scriptPath, char* buffer, std::size_t bufferLength);
 
+// One line about the module itself in the engine's log: through Log at warn level where the
+// engine has it, else its debug console, else nowhere.
+void warnInEngineLog(const char* text);
+
+// The engine's FWrite and FRead on the saved game's file `handle`: the count of bytes moved, or
+// 0 when there is no engine.
+int32_t writeToEngineFile(const void* bytes, int32_t length, int32_t handle);
+int32_t readFromEngineFile(void* bytes, int32_t length, int32_t handle);
+
 }  // namespace quillet::host

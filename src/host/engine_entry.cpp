@@ -5,6 +5,7 @@
 #include "host/engine_connection.h"
 #include "host/entry_points.h"
 #include "host/plugin_version.h"
+#include "host/saved_game_events.h"
 #include "host/script_functions.h"
 
 namespace quillet::host {
@@ -30,11 +31,18 @@ void AGS_EngineStartup(IAGSEngine* engineInterface) {
         engine->RegisterScriptFunction(function.registeredName, function.address());
     }
     engine->RequestEventHook(kRequestedEngineEvent);
+    // The loggers follow the saved game.
+    engine->RequestEventHook(kSaveGameEvent | kRestoreGameEvent);
     connectEngine(engine);
     installCrashHandlers();
 }
 
-intptr_t AGS_EngineOnEvent(int, intptr_t) {
+intptr_t AGS_EngineOnEvent(int event, intptr_t data) {
+    // No engine, no file to read or write: a host that sends these without starting the
+    // module first gets nothing done.
+    if (!engine) return 0;
+    if (event == kSaveGameEvent) saveLoggersToEngineFile(static_cast<int32_t>(data));
+    if (event == kRestoreGameEvent) restoreLoggersFromEngineFile(static_cast<int32_t>(data));
     return 0;
 }
 

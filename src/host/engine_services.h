@@ -45,6 +45,9 @@ using ResolveFilePathFunction = std::size_t(QUILLET_HOSTCALL*)(IAGSEngine*, cons
 using LogFunction = void(QUILLET_VARIADIC_HOSTCALL*)(IAGSEngine*, int32_t level, const char* format,
                                                      ...);
 
+using FileTransferFunction = int32_t(QUILLET_HOSTCALL*)(IAGSEngine*, void* buffer, int32_t length,
+                                                        int32_t handle);
+
 // The services the module may use, as measured in the engines (interface 26 is AGS 3.6.0, 28
 // is 3.6.1, 30 is 3.6.2 and later).
 //
@@ -57,6 +60,11 @@ inline constexpr EngineService<ResolveFilePathFunction> kResolveFilePath{27, 98,
 // A line in the engine's own log at a level of the engine's (2 fatal to 6 debug); `format` is
 // a printf format, so a text goes as Log(level, "%s", text).
 inline constexpr EngineService<LogFunction> kLog{29, 101, 95};
+// Writes to and reads from the file of a saved game whose handle the SAVEGAME or RESTOREGAME
+// event gives; each answers the count of bytes moved (0 at the end of the file). Engines have
+// had them as long as the module works with any.
+inline constexpr EngineService<FileTransferFunction> kFileWrite{kOldestEngineInterface, 21, 18};
+inline constexpr EngineService<FileTransferFunction> kFileRead{kOldestEngineInterface, 22, 19};
 
 // The service's function in `engine`'s table of operations, or nullptr when there is no engine
 // or its interface version has no such slot.

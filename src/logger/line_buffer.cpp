@@ -17,12 +17,19 @@ constexpr std::size_t kFirstBlock = 64;
 
 }  // namespace
 
-void LineBuffer::create(int32_t capacity) {
+void* LineBuffer::makeSlots(int32_t capacity) {
+    return std::calloc(static_cast<std::size_t>(capacity), sizeof(Slot));
+}
+
+void LineBuffer::releaseSlots(void* slots) {
+    std::free(slots);
+}
+
+void LineBuffer::create(int32_t capacity, void* slots) {
     release();
     capacity_ = capacity;
-    auto* slots = static_cast<Slot*>(std::calloc(static_cast<std::size_t>(capacity), sizeof(Slot)));
     completeBeforePublishing();
-    slots_ = slots;
+    slots_ = static_cast<Slot*>(slots);
 }
 
 void LineBuffer::release() {

@@ -24,7 +24,13 @@ class LineBuffer {
 
     // Replaces the buffer (its lines are dropped) by `capacity` empty slots, 1 to 20. When
     // memory runs out there is no buffer afterwards, though capacity() answers `capacity`.
-    void create(int32_t capacity);
+    void create(int32_t capacity) { create(capacity, makeSlots(capacity)); }
+    // The same with slots had beforehand from makeSlots(capacity), so that nothing can fail.
+    void create(int32_t capacity, void* slots);
+    // Slots for a buffer of `capacity` lines, for a create that must not fail later; nullptr
+    // when memory runs out. Slots never given to create go back with releaseSlots.
+    static void* makeSlots(int32_t capacity);
+    static void releaseSlots(void* slots);
     // Frees the slots and their blocks: no buffer until the next create.
     void release();
 

@@ -83,9 +83,13 @@ void Logger::setBufferLines(int32_t capacity) {
     } else if (capacity > LOG_MAX_BUFFER_LINES) {
         capacity = LOG_MAX_BUFFER_LINES;
     }
+    setBufferLines(capacity, LineBuffer::makeSlots(capacity));
+}
+
+void Logger::setBufferLines(int32_t capacity, void* slots) {
     CrashSharedLock change;
     if (lines_.exists()) moveLinesToFileBuffer();
-    lines_.create(capacity);
+    lines_.create(capacity, slots);
 }
 
 int32_t Logger::moveLinesToFileBuffer() {
@@ -94,6 +98,17 @@ int32_t Logger::moveLinesToFileBuffer() {
     if (!moveEachLineToFileBuffer()) return LOG_SYS_ERROR;
     if ((options_ & LOG_OPT_FLUSH) && !file_.flush()) return LOG_SYS_ERROR;
     return LOG_OK;
+}
+
+int32_t Logger::writeOutToSystem() {
+    const int32_t moved = moveLinesToFileBuffer();
+    if (moved != LOG_OK) return moved;
+    CrashSharedLock change;
+    return (options_ & LOG_OPT_FLUSH) || file_.flush() ? LOG_OK : LOG_SYS_ERROR;
+}
+
+int32_t Logger::markRestored() {
+    return storeMarker(kRestoredMarker);
 }
 
 bool Logger::moveEachLineToFileBuffer() {

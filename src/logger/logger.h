@@ -17,6 +17,8 @@ class Logger {
     // Texts of the start and stop markers; they are stored without decorations.
     static constexpr const char* kStartMarker = "---- Log Started ----";
     static constexpr const char* kStopMarker = "---- Log Stopped ----";
+    // Where a restored saved game took the story back to, stored as the markers are.
+    static constexpr const char* kRestoredMarker = "---- Saved Game Restored ----";
     // Tags of levels 0 to 4; the marker level has none.
     static constexpr const char* levelNames[] = {"DEBUG", "INFO", "WARN", "ERROR", "FATAL"};
 
@@ -45,6 +47,9 @@ class Logger {
     // lines (clamped: 0 or less gives 4, above 20 gives 20). Lines that could not be written
     // are lost with the old buffer.
     void setBufferLines(int32_t capacity);
+    // The same for a capacity of 1 to 20, with slots had beforehand from
+    // LineBuffer::makeSlots(capacity): it cannot fail.
+    void setBufferLines(int32_t capacity, void* slots);
     // Moves the buffered lines, oldest first, to the file's own buffer, which hands them to
     // the system when it runs out of room, and with LOG_OPT_FLUSH at the end. LOG_OK when
     // every line is in the file or waiting in its buffer; LOG_SYS_ERROR when the system
@@ -52,6 +57,18 @@ class Logger {
     // order, and no line is ever written twice.
     int32_t moveLinesToFileBuffer();
     int32_t setPrefixText(const char* text);
+    // The name alone, before open is given the same one (which then cannot fail): a record
+    // is known by its name before its file opens. False when no storage could be had.
+    bool nameBeforeOpening(const char* name) { return scriptName_.assign(name); }
+    // Room for a prefix of `length` bytes, so that giving it one cannot fail.
+    bool reservePrefix(std::size_t length) { return prefix_.reserve(length); }
+    // Any prefix, the empty one (none set) included; with room reserved it cannot fail.
+    bool restorePrefix(const char* text) { return prefix_.assign(text); }
+    // moveLinesToFileBuffer, then the file flushed whatever the options: for moments a game
+    // maker trusts, such as a save.
+    int32_t writeOutToSystem();
+    // Stores kRestoredMarker as the markers are stored: raw, when the logger is on.
+    int32_t markRestored();
     // The last call before the logger is dropped: close and release the buffer. With no
     // file, LOG_SYS_ERROR and nothing is released; LOG_SYS_ERROR also when close lost lines,
     // but the logger is shut down then.

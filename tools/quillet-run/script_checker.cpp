@@ -73,6 +73,9 @@ ScriptChecker::ScriptChecker(const HeaderDeclarations& header, const plugin_host
 }
 
 CheckedCall ScriptChecker::check(const Statement& statement) {
+    if (const EngineStatementForm* form = engineStatement(statement.function)) {
+        return checkEngineStatement(statement, *form);
+    }
     const Declaration* declaration = header_.function(statement.function);
     if (!declaration) {
         throw ScriptError(statement.position, "unknown function '" + statement.function + "'");
@@ -93,7 +96,8 @@ CheckedCall ScriptChecker::check(const Statement& statement) {
                        std::nullopt,
                        "",
                        statement.newParagraph,
-                       fileNameArgument(*declaration)};
+                       fileNameArgument(*declaration),
+                       EngineStatement::None};
     result.arguments.reserve(statement.arguments.size());
     for (std::size_t i = 0; i < statement.arguments.size(); ++i) {
         const Argument& argument = statement.arguments[i];
@@ -110,6 +114,41 @@ CheckedCall ScriptChecker::check(const Statement& statement) {
         result.arguments.push_back(std::move(checked));
     }
     if (statement.binding) bind(*statement.binding, statement, *declaration, result);
+    return result;
+}
+
+CheckedCall ScriptChecker::checkEngineStatement(const Statement& statement,
+                                                const EngineStatementForm& form) {
+    const std::size_t given = statement.arguments.size();
+    const std::size_t most = form.intArguments + form.textArguments;
+    if (given < form.intArguments || given > most) {
+        const std::string count = std::to_string(form.intArguments) +
+                                  (most > form.intArguments ? " or " + std::to_string(most) : "");
+        throw ScriptError(statement.position, statement.function + " takes " + count +
+                                                  (most == 1 ? " argument" : " arguments") +
+                                                  ", got " + std::to_string(given));
+    }
+    if (statement.binding) {
+        throw ScriptError(statement.binding->position,
+                          statement.function + " is the engine's and gives the script nothing");
+    }
+    CheckedCall result{statement.function,     nullptr,      {},
+                       ResultKind::Void,       std::nullopt, "",
+                       statement.newParagraph, std::nullopt, form.statement};
+    for (std::size_t i = 0; i < given; ++i) {
+        CheckedArgument checked = resolve(statement.arguments[i]);
+        const bool wantsInt = i < form.intArguments;
+        const bool fitting = wantsInt
+                                 ? checked.kind == Kind::Int
+                                 : checked.kind == Kind::Text || checked.kind == Kind::TextVariable;
+        if (!fitting) {
+            throw ScriptError(statement.arguments[i].position,
+                              "argument " + std::to_string(i + 1) + " of " + statement.function +
+                                  " must be " + (wantsInt ? "an int" : "a string") + ", got " +
+                                  describe(checked.kind));
+        }
+        result.arguments.push_back(std::move(checked));
+    }
     return result;
 }
 

@@ -27,6 +27,7 @@ class ScriptChecker {
     ScriptState& state() { return state_; }
 
   private:
+    CheckedCall checkEngineStatement(const Statement& statement, const EngineStatementForm& form);
     static void checkCount(const Statement& statement, const Declaration& declaration);
     static ResultKind resultKind(const Declaration& declaration);
     static std::optional<std::size_t> fileNameArgument(const Declaration& declaration);

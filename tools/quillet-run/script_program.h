@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine_statements.h"
+
 namespace quillet::run {
 
 struct Variable {
@@ -51,7 +53,8 @@ struct CheckedCall {
     std::optional<std::size_t> resultVariable;
     std::string bindingText;  // "int id = " or ""
     bool newParagraph;
-    std::optional<std::size_t> fileNameArgument;  // the log file it opens, if it opens one
+    std::optional<std::size_t> fileNameArgument;     // the log file it opens, if it opens one
+    EngineStatement engine = EngineStatement::None;  // a statement of the engine's, not a call
 };
 
 // What the calls of a script share.

@@ -8,9 +8,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugin_host.h"
@@ -20,7 +22,10 @@ namespace quillet::run {
 
 class ScriptRunner {
   public:
-    ScriptRunner(plugin_host::PluginHost& host, std::ostream& out) : host_(host), out_(out) {}
+    // `runAgain` unloads the plugin and starts it again, for RunGameAgain (engine_statements.h).
+    ScriptRunner(plugin_host::PluginHost& host, std::ostream& out,
+                 std::function<bool(std::string&)> runAgain = {})
+        : host_(host), out_(out), runAgain_(std::move(runAgain)) {}
 
     // Prints the AbortGame messages the engine has received since the last report.
     void reportAborts();
@@ -35,9 +40,11 @@ class ScriptRunner {
 
   private:
     void noteLogFile(const std::string& name);
+    void runEngineStatement(const CheckedCall& call, const std::vector<int32_t>& arguments);
 
     plugin_host::PluginHost& host_;
     std::ostream& out_;
+    std::function<bool(std::string&)> runAgain_;
     std::size_t abortsReported_ = 0;
     bool anyCallShown_ = false;
     std::vector<std::string> logFiles_;

@@ -1,0 +1,93 @@
+#include "registry/saved_settings.h"
+
+#include "registry/families.h"
+
+namespace quillet::saved {
+
+namespace {
+
+const ScriptText& noText(const Logger& logger) {
+    return logger.prefix();
+}
+int32_t noNumber(const Logger&) {
+    return 0;
+}
+bool nothingToPrepare(Logger&, SavedValue&, bool) {
+    return true;
+}
+void nothingToAbandon(SavedValue&) {}
+
+// The status is the byte a script's value leaves.
+bool validStatus(const SavedValue& value) {
+    return value.number >= 0 && value.number <= 255;
+}
+// Every bit of the options is kept, also those no option names.
+bool anyOptions(const SavedValue&) {
+    return true;
+}
+bool validBaseLevel(const SavedValue& value) {
+    return families::isLevel(value.number);
+}
+bool validBufferLines(const SavedValue& value) {
+    return families::SetBufferSize::valid(value.number);
+}
+// A prefix is never set empty, but a logger that was never given one has the empty one.
+bool validPrefix(const SavedValue& value) {
+    for (uint32_t i = 0; i < value.length; ++i) {
+        if (value.text[i] == '\0') return false;
+    }
+    return true;
+}
+
+// A fresh record gets its buffer here. A registered logger keeps its lines and its buffer until
+// apply, which writes them out and gives it the slots had here, when it needs new ones.
+bool prepareBufferLines(Logger& logger, SavedValue& value, bool fresh) {
+    if (fresh) {
+        logger.setBufferLines(value.number);
+        return logger.lines().exists();
+    }
+    if (logger.bufferLines() == value.number && logger.lines().exists()) return true;
+    value.prepared = LineBuffer::makeSlots(value.number);
+    return value.prepared != nullptr;
+}
+void applyBufferLines(Logger& logger, SavedValue& value) {
+    if (!value.prepared) return;
+    logger.setBufferLines(value.number, value.prepared);
+    value.prepared = nullptr;
+}
+void abandonBufferLines(SavedValue& value) {
+    LineBuffer::releaseSlots(value.prepared);
+    value.prepared = nullptr;
+}
+
+bool preparePrefix(Logger& logger, SavedValue& value, bool) {
+    return logger.reservePrefix(value.length);
+}
+void applyPrefix(Logger& logger, SavedValue& value) {
+    logger.restorePrefix(value.text);
+}
+
+}  // namespace
+
+// Unsized here, so that a row too many or too few conflicts with the header's declaration.
+const SavedSetting kSavedSettings[] = {
+    {false, "a logger's status is out of range",
+     [](const Logger& logger) -> int32_t { return logger.status(); }, noText, validStatus,
+     nothingToPrepare, [](Logger& logger, SavedValue& value) { logger.setStatus(value.number); },
+     nothingToAbandon},
+    {false, "a logger's options are out of range",
+     [](const Logger& logger) { return logger.options(); }, noText, anyOptions, nothingToPrepare,
+     [](Logger& logger, SavedValue& value) { logger.setOptions(value.number); }, nothingToAbandon},
+    {false, "a logger's base level is out of range",
+     [](const Logger& logger) { return logger.baseLevel(); }, noText, validBaseLevel,
+     nothingToPrepare, [](Logger& logger, SavedValue& value) { logger.setBaseLevel(value.number); },
+     nothingToAbandon},
+    {false, "a logger's buffer size is out of range",
+     [](const Logger& logger) { return logger.bufferLines(); }, noText, validBufferLines,
+     prepareBufferLines, applyBufferLines, abandonBufferLines},
+    {true, "a logger's prefix holds a NUL byte", noNumber,
+     [](const Logger& logger) -> const ScriptText& { return logger.prefix(); }, validPrefix,
+     preparePrefix, applyPrefix, nothingToAbandon},
+};
+
+}  // namespace quillet::saved
