@@ -49,7 +49,8 @@ constexpr char kTag = '\x1e';
 enum class Form { Active, Id, Name, All };
 
 // What each parameter is for: i id, n logger name, f file name, m mode, b status, s buffer
-// size, o options, p prefix, l level, t format (the extra arguments follow).
+// size, o options, p prefix, l level, t format (the extra arguments follow), k file limit in
+// KiB, r files kept.
 const std::map<std::string, std::string> kRoles = {
     {"createLogger", "fm"},
     {"setActiveLoggerById", "i"},
@@ -112,6 +113,14 @@ const std::map<std::string, std::string> kRoles = {
     {"getLoggerBaseLevel", ""},
     {"getLoggerBaseLevelById", "i"},
     {"getLoggerBaseLevelByName", "n"},
+    {"setLoggerFileLimit", "kr"},
+    {"setLoggerFileLimitById", "ikr"},
+    {"setLoggerFileLimitByName", "nkr"},
+    {"setLoggerFileLimitAll", "kr"},
+    {"getLoggerFileLimit", ""},
+    {"getLoggerFileLimitById", "i"},
+    {"getLoggerFileLimitByName", "n"},
+    {"getLastLoggerError", ""},
 };
 
 struct Function {
@@ -143,7 +152,9 @@ struct Model {
     int32_t base;
     int32_t options;
     bool hasFile;
-    bool refusing;  // its file refuses every write
+    bool refusing;      // its file refuses every write
+    int32_t limit = 0;  // KiB, 0 for none
+    int32_t kept = 1;   // retired files kept
 };
 
 struct FileChoice {
@@ -265,6 +276,7 @@ void checkObservable() {
         require(getText("getLoggerPrefixById", m.id) == m.prefix, who + "prefix differs");
         require(getInt("getLoggerBaseLevelById", m.id) == m.base, who + "base level differs");
         require(getText("getLoggerNameById", m.id) == m.name, who + "name differs");
+        require(getInt("getLoggerFileLimitById", m.id) == m.limit, who + "file limit differs");
     }
     for (int32_t id : state->deletedIds) {
         require(getInt("getLoggerStatusById", id) == LOG_NOT_FOUND,
@@ -275,6 +287,11 @@ void checkObservable() {
                     (state->live.empty() ? LOG_NOT_FOUND : LOG_PARAM_ERROR),
                 "an id beyond the last one handed out is not refused");
     }
+}
+
+// setLoggerFileLimit's arguments: the limit in KiB, then the files kept.
+bool validFileLimit(int32_t kilobytes, int32_t kept) {
+    return kilobytes >= 0 && kept >= 0 && kept <= 9;
 }
 
 bool isRefusal(int32_t result) {
@@ -391,6 +408,8 @@ void apply(const Function& f, const std::vector<Value>& args, intptr_t raw, uint
 
     if (f.returnsText) {
         const std::string text = textResult(f, raw);
+        // Any text: the model does not follow why each failure failed.
+        if (fam == "getLastLoggerError") return;
         Model* t = fam == "getActiveLoggerName" ? activeModel() : target(f, args);
         if (!t) {
             require(isRefusalText(text), f.name + " answered '" + text + "' with no logger");
@@ -494,6 +513,16 @@ void apply(const Function& f, const std::vector<Value>& args, intptr_t raw, uint
                 m.usedKnown = r == LOG_OK;
                 m.used = 0;
             }
+        } else if (fam == "setLoggerFileLimit") {
+            if (!validFileLimit(arg(0).number, arg(1).number)) {
+                require(r == LOG_PARAM_ERROR, said + " for an invalid limit");
+                return;
+            }
+            require(r == LOG_OK, said);
+            for (Model& m : state->live) {
+                m.limit = arg(0).number;
+                m.kept = arg(1).number;
+            }
         } else if (fam == "log") {
             if (!nonEmpty(arg(1).text)) {
                 require(r == LOG_PARAM_ERROR, said + " for an empty format");
@@ -596,6 +625,16 @@ void apply(const Function& f, const std::vector<Value>& args, intptr_t raw, uint
         }
     } else if (fam == "getLoggerBaseLevel") {
         require(r == t->base, said + ", set " + std::to_string(t->base));
+    } else if (fam == "setLoggerFileLimit") {
+        if (!validFileLimit(arg(0).number, arg(1).number)) {
+            require(r == LOG_PARAM_ERROR, said + " for an invalid limit");
+        } else {
+            require(r == LOG_OK, said);
+            t->limit = arg(0).number;
+            t->kept = arg(1).number;
+        }
+    } else if (fam == "getLoggerFileLimit") {
+        require(r == t->limit, said + ", set " + std::to_string(t->limit));
     } else {
         fail("no model for " + f.name);
     }
@@ -711,6 +750,11 @@ int32_t chooseNumber(FuzzedDataProvider& in, char role) {
             return in.ConsumeIntegralInRange(0, 63);
         case 'l':
             return in.ConsumeIntegralInRange(-1, 6);
+        case 'k':
+            // Small limits, which the fuzzer's lines fill within an input.
+            return in.ConsumeIntegralInRange(-1, 4);
+        case 'r':
+            return in.ConsumeIntegralInRange(-1, 10);
         default:
             return in.ConsumeIntegral<int32_t>();
     }

@@ -49,9 +49,22 @@ TEST(ScriptHeader, ATooltipLineStandsAboveItsImportOnly) {
               "import int third();\r\n");
 }
 
-TEST(ScriptHeader, TheModulesTableHasNoTooltipYet) {
-    EXPECT_EQ(compose(kScriptFunctions).find("///"), std::string::npos);
-    EXPECT_STREQ(scriptHeader(), compose(kScriptFunctions).c_str());
+TEST(ScriptHeader, TheModulesHeaderIsItsTableWithATooltipLineForEachRowThatHasOne) {
+    const std::string header = compose(kScriptFunctions);
+    EXPECT_STREQ(scriptHeader(), header.c_str());
+    std::size_t tooltips = 0;
+    for (const ScriptFunction& function : kScriptFunctions) {
+        if (!function.tooltip) continue;
+        ++tooltips;
+        const std::string line = std::string("/// ") + function.tooltip + "\r\nimport ";
+        EXPECT_NE(header.find(line), std::string::npos) << function.name;
+    }
+    std::size_t lines = 0;
+    for (std::size_t at = header.find("///"); at != std::string::npos;
+         at = header.find("///", at + 3)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, tooltips);
 }
 
 TEST(ScriptHeader, ABufferTooSmallEndsTheHeaderAtALineEndWithinIt) {

@@ -75,7 +75,8 @@ std::string describeLoggers() {
             << logger->hasFile() << " on " << int{logger->status()} << " buffer "
             << logger->linesUsed() << "/" << logger->bufferLines() << " options "
             << logger->options() << " prefix '" << logger->prefix().c_str() << "' base "
-            << logger->baseLevel() << "\n";
+            << logger->baseLevel() << " limit " << logger->fileLimitKilobytes() << " KiB, "
+            << logger->filesKept() << " kept\n";
     }
     return out.str();
 }
@@ -277,6 +278,14 @@ OwnArguments ownArguments(const host::ScriptFunction& function, const char* move
     if (family == "setLoggerBaseLevel") {
         return {O::BeforeActiveCheck, {{slot(LOG_LEVEL_FATAL)}, {slot(-1)}, {slot(6)}, {slot(9)}}};
     }
+    if (family == "setLoggerFileLimit") {
+        return {O::AfterActiveCheck,
+                {{slot(4), slot(2)},
+                 {slot(-1), slot(1)},
+                 {slot(INT32_MIN), slot(1)},
+                 {slot(4), slot(-1)},
+                 {slot(4), slot(10)}}};
+    }
     if (function.form == Form::Active && function.parameters[0] != '\0') {
         ADD_FAILURE() << "list the own arguments of " << family;
     }
@@ -332,6 +341,7 @@ class SettingsRefusals : public Settings {
             callInt("setLoggerOptionsById", at.liveId, LOG_OPT_LEVEL | LOG_OPT_PREFIX);
             callInt("setLoggerPrefixById", at.liveId, "old");
             callInt("setLoggerBaseLevelById", at.liveId, LOG_LEVEL_INFO);
+            callInt("setLoggerFileLimitById", at.liveId, 64, 3);
             note(at.liveId, "buffered");
         }
         return at;
@@ -359,7 +369,7 @@ int32_t expectedFor(const Situation& s, const ScriptFunction& f) {
 
 TEST_F(SettingsRefusals, EveryFormRefusesInOrderAndChangesNothing) {
     const std::vector<ScriptFunction> all = functions();
-    ASSERT_EQ(all.size(), 46u);
+    ASSERT_EQ(all.size(), 53u);
     int checked = 0;
     for (const Situation& situation : kSituations) {
         for (const ScriptFunction& function : all) {

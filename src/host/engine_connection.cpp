@@ -58,7 +58,8 @@ void connectEngine(IAGSEngine* engine) {
     } else {
         setEngineLineSink(nullptr);
     }
-    setLocationResolver(connection.resolveFilePath ? resolveFilePath : nullptr);
+    setLocationResolver(connection.resolveFilePath ? resolveFilePath : nullptr,
+                        engine ? engine->version : 0);
 }
 
 void disconnectEngine() {

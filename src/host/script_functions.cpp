@@ -115,6 +115,25 @@ constexpr ScriptFunction kTable[] = {
     form<GetBaseLevel, Active>(kInt, ""),
     form<GetBaseLevel, ById>(kInt, "int"),
     form<GetBaseLevel, ByName>(kInt, "const string"),
+    form<SetFileLimit, Active>(kInt, "int kilobytes, int filesKept",
+                               "Limits the log file to kilobytes (0: none), keeping filesKept "
+                               "retired files (0 to 9)"),
+    form<SetFileLimit, ById>(kInt, "int loggerId, int kilobytes, int filesKept",
+                             "Limits the logger's file to kilobytes (0: none), keeping filesKept "
+                             "retired files (0 to 9)"),
+    form<SetFileLimit, ByName>(kInt, "const string loggerName, int kilobytes, int filesKept",
+                               "Limits the logger's file to kilobytes (0: none), keeping "
+                               "filesKept retired files (0 to 9)"),
+    form<SetFileLimit, All>(kInt, "int kilobytes, int filesKept",
+                            "Limits every logger's file to kilobytes (0: none), keeping "
+                            "filesKept retired files (0 to 9)"),
+    form<GetFileLimit, Active>(kInt, "", "The log file's size limit in kilobytes (0: none)"),
+    form<GetFileLimit, ById>(kInt, "int loggerId",
+                             "The logger's file size limit in kilobytes (0: none)"),
+    form<GetFileLimit, ByName>(kInt, "const string loggerName",
+                               "The logger's file size limit in kilobytes (0: none)"),
+    function(kText, "getLastLoggerError", "", entry<&script::getLastLoggerError>(),
+             "Why the last call that answered LOG_SYS_ERROR failed (empty until one did)"),
 };
 
 }  // namespace

@@ -7,6 +7,11 @@
 // what it holds on. Bytes the system refuses stay, and the next hand-over goes on from the
 // first byte it did not take, so a line is never cut short or followed by another's bytes.
 //
+// For a size limit the file keeps count of the bytes it holds, in memory: its size when it was
+// opened (one question to the system) and every line staged since. LogFiles open on the same
+// file share one count, kept by one of them, so that no message asks the system anything.
+// Retiring a full file moves every LogFile open on it into the fresh one.
+//
 // A crash handler may read the held bytes at any moment (writeHeldAfterCrash): the range it
 // sees is published only once its bytes are in place, and the block is replaced only while
 // it holds nothing.
@@ -15,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "logger/failure.h"
 #include "logger/line_end.h"
 #include "logger/publishing.h"
 #include "platform/file.h"
@@ -48,6 +54,7 @@ class LogFile {
     void stage(const char* text, std::size_t length, std::size_t bytes) {
         copyLine(bytes_ + staged_, text, length);
         staged_ += bytes;
+        sizeKeeper_->size_ += bytes;
     }
     void publishStaged() {
         completeBeforePublishing();
@@ -56,6 +63,26 @@ class LogFile {
 
     // Hands every held byte to the system; false when it refused some, which stay.
     bool flush();
+
+    // Whether `more` bytes would take a file on a disk that holds something already past
+    // `limit` bytes. Pipes and devices have no limit.
+    bool wouldPassLimit(uint64_t more, uint64_t limit) const {
+        const uint64_t size = sizeKeeper_->size_;
+        return regular_ && size > 0 && size + more > limit;
+    }
+    // Retires the file, every LogFile open on it handing the system what it holds first: the
+    // numbered files from `filesKept` - 1 down to 1 each take the next number (the one that
+    // bore `filesKept` is replaced), then the file becomes number 1, or, with `filesKept` 0,
+    // is deleted. Each of those LogFiles then opens its path afresh, whose file is new and
+    // empty. The handles are closed before the files are renamed, as Windows asks. False when
+    // the file was not retired: then the LogFiles go on in it (refusedName and failure tell
+    // why), or are left without a file when even that opening is refused.
+    bool retire(int32_t filesKept);
+    // The last part of the name retiring was refused: "game.1.log"; null when deleting was.
+    const char* refusedName() const { return refusedName_; }
+
+    // Why the last opening, hand-over or retirement failed.
+    const Failure& failure() const { return failure_; }
     // Hands over what is held and closes the file. False when the system refused bytes,
     // which are given up, or reported that it could not close the file cleanly.
     bool close();
@@ -74,6 +101,18 @@ class LogFile {
 
     bool grow(std::size_t bytes);
     void forgetHeld();
+    bool keepPath(const char* path);
+    void releasePath();
+    void failBySystem();
+    // Where the file's own name begins in the path.
+    std::size_t lastPartStart() const;
+    // The path with ".N" before its extension (or at its end with none), in `out`.
+    void numberedPath(char* out, int32_t number) const;
+    bool moveAside(int32_t filesKept);
+    // Opens the path again after a retirement; false when the system refuses.
+    bool openAgain(uint64_t& size);
+    // Hands the keeping of the shared count to another LogFile open on the file, if any.
+    void passSizeKeeping();
     // Empties the newly opened `file` as `mode` asks, or tells whether its kept content ends
     // inside a line; false when the system refuses to empty it.
     bool prepare(platform::FileHandle file, const char* path, int32_t mode,
@@ -83,13 +122,26 @@ class LogFile {
     // The LogFiles with a file open, so that an opening can tell whether the file is open
     // elsewhere: linked while open, from the first one.
     static LogFile* firstOpen_;
-    bool openElsewhere(const platform::FileIdentity& identity) const;
+    // Another LogFile open on the file of `identity`, or null.
+    const LogFile* openOn(const platform::FileIdentity& identity) const;
     void link();
     void unlink();
 
     platform::FileHandle handle_ = platform::kNoFile;
     platform::FileIdentity identity_;
     bool pipe_ = false;
+    bool regular_ = false;
+    // Set on each LogFile open on a file while it is retired, whose handle is closed meanwhile.
+    bool retiring_ = false;
+    Failure failure_;
+    // The path opened, and after it room for two numbered paths, for retiring without
+    // allocating; kept while the file is open.
+    char* path_ = nullptr;
+    std::size_t pathLength_ = 0;
+    const char* refusedName_ = nullptr;
+    // The LogFile that keeps the count of bytes for the file (this one, when it has it alone).
+    LogFile* sizeKeeper_ = this;
+    uint64_t size_ = 0;
     LogFile* previousOpen_ = nullptr;
     LogFile* nextOpen_ = nullptr;
     char* bytes_ = nullptr;

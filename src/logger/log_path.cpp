@@ -12,6 +12,7 @@ namespace {
 using platform::separatesInPath;
 
 LocationResolver locationResolver = nullptr;
+int32_t resolverEngineInterface = 0;
 
 constexpr const char* kLocationTokens[] = {"$SAVEGAMEDIR$", "$APPDATADIR$", "$INSTALLDIR$"};
 
@@ -64,8 +65,9 @@ void makeFolders(char* path, std::size_t count) {
 
 }  // namespace
 
-void setLocationResolver(LocationResolver resolver) {
+void setLocationResolver(LocationResolver resolver, int32_t engineInterface) {
     locationResolver = resolver;
+    resolverEngineInterface = engineInterface;
 }
 
 std::size_t locationTokenLength(const char* name) {
@@ -90,7 +92,11 @@ LogPath::~LogPath() {
 }
 
 bool LogPath::resolve(const char* name, std::size_t tokenLength) {
-    if (!locationResolver) return false;
+    if (!locationResolver) {
+        failure_ = {Cause::NoResolver, resolverEngineInterface};
+        return false;
+    }
+    failure_ = {Cause::NoPathFromEngine, 0};
     const std::size_t needed = locationResolver(name, nullptr, 0);
     if (needed < 2) return false;
     // One byte more than asked for: a path that has grown since would fill it, and so shows
@@ -98,9 +104,13 @@ bool LogPath::resolve(const char* name, std::size_t tokenLength) {
     const std::size_t room = needed + 1;
     if (room < needed) return false;
     resolved_ = static_cast<char*>(std::malloc(room));
-    if (!resolved_) return false;
+    if (!resolved_) {
+        failure_ = {Cause::NoMemory, 0};
+        return false;
+    }
     const std::size_t answer = locationResolver(name, resolved_, room);
     if (answer < 2 || answer > needed) return false;
+    failure_ = {};
     resolved_[answer - 1] = '\0';
     makeFolders(resolved_, foldersNamed(name + tokenLength));
     return true;

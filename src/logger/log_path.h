@@ -11,6 +11,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+#include "logger/failure.h"
 
 namespace quillet {
 
@@ -20,8 +23,9 @@ namespace quillet {
 using LocationResolver = std::size_t (*)(const char* scriptPath, char* buffer,
                                          std::size_t bufferLength);
 
-// nullptr: none.
-void setLocationResolver(LocationResolver resolver);
+// nullptr: none. `engineInterface` is the interface version of the engine that starts the
+// module (0 for none), which a refusal of a name with a token tells.
+void setLocationResolver(LocationResolver resolver, int32_t engineInterface = 0);
 
 // The length of the location token `name` begins with, or 0 when it begins with none.
 std::size_t locationTokenLength(const char* name);
@@ -40,12 +44,15 @@ class LogPath {
 
     // Null when `name` has a token and no path: no resolver, no answer, or no memory.
     const char* c_str() const { return path_; }
+    // Why there is no path.
+    Failure failure() const { return failure_; }
 
   private:
     bool resolve(const char* name, std::size_t tokenLength);
 
     const char* path_ = nullptr;
     char* resolved_ = nullptr;
+    Failure failure_;
 };
 
 }  // namespace quillet

@@ -7,6 +7,7 @@
 #include "logger/line_end.h"
 #include "logger/log_constants.h"
 #include "logger/log_path.h"
+#include "logger/reasons.h"
 #include "logger/stamp.h"
 
 namespace quillet {
@@ -35,6 +36,8 @@ void Logger::reset() {
     status_ = 0;
     options_ = LOG_OPT_NONE;
     baseLevel_ = LOG_LEVEL_DEBUG;
+    limitKilobytes_ = 0;
+    filesKept_ = 1;
     setBufferLines(LOG_DEFAULT_BUFFER_LINES);
 }
 
@@ -44,14 +47,38 @@ int32_t Logger::create(const char* name, int32_t mode) {
 }
 
 int32_t Logger::open(const char* name, bool creating, int32_t mode) {
-    if (isEmpty(name)) return LOG_SYS_ERROR;
-    if (!scriptName_.assign(name)) return LOG_SYS_ERROR;
+    if (isEmpty(name)) {
+        fileFailure_ = {Cause::EmptyText, 0};
+        return refuse(fileFailure_);
+    }
+    if (!scriptName_.assign(name)) {
+        fileFailure_ = {Cause::NoMemory, 0};
+        // The reason is told under the name given, which the logger could not take.
+        recordReason(name, fileFailure_);
+        return LOG_SYS_ERROR;
+    }
     if (mode != LOG_OVERWRITE && mode != LOG_APPEND) return LOG_INVALID_MODE;
     const LogPath openedPath(scriptName_.c_str());
-    if (!openedPath.c_str()) return LOG_SYS_ERROR;
+    if (!openedPath.c_str()) {
+        fileFailure_ = openedPath.failure();
+        return refuse(fileFailure_);
+    }
     CrashSharedLock change;
-    if (!file_.open(openedPath.c_str(), mode)) return LOG_SYS_ERROR;
+    if (!file_.open(openedPath.c_str(), mode)) {
+        fileFailure_ = file_.failure();
+        return refuse(fileFailure_);
+    }
+    fileFailure_ = {};
     if (creating) status_ = 1;
+    // A file already full is retired before this session's first line.
+    const std::size_t markerBytes = lineBytes(kStartMarker, std::strlen(kStartMarker));
+    if (limitKilobytes_ != 0 && file_.wouldPassLimit(markerBytes, limitBytes())) {
+        retireFile(nullptr);
+        if (!file_.isOpen()) {
+            fileFailure_ = file_.failure();
+            return refuse(fileFailure_);
+        }
+    }
     storeStartMarker();
     return LOG_OK;
 }
@@ -66,7 +93,7 @@ int32_t Logger::reopen(const char* name, int32_t mode) {
 }
 
 int32_t Logger::close() {
-    if (!file_.isOpen()) return LOG_SYS_ERROR;
+    if (!file_.isOpen()) return refuseForNoFile();
     CrashSharedLock change;
     // A refusal on the way means lost lines: the stop marker dropped, lines the file would not
     // take, or bytes it refused to the end.
@@ -74,7 +101,9 @@ int32_t Logger::close() {
     const int32_t written = moveLinesToFileBuffer();
     const bool closed = file_.close();
     lines_.clear();
-    return marked == LOG_SYS_ERROR || written != LOG_OK || !closed ? LOG_SYS_ERROR : LOG_OK;
+    // The reasons of the marker and the write-out are told already.
+    if (!closed) return refuseForFile();
+    return marked == LOG_SYS_ERROR || written != LOG_OK ? LOG_SYS_ERROR : LOG_OK;
 }
 
 void Logger::setBufferLines(int32_t capacity) {
@@ -93,10 +122,14 @@ void Logger::setBufferLines(int32_t capacity, void* slots) {
 }
 
 int32_t Logger::moveLinesToFileBuffer() {
-    if (!file_.isOpen()) return LOG_SYS_ERROR;
+    if (!file_.isOpen()) return refuseForNoFile();
     CrashSharedLock change;
-    if (!moveEachLineToFileBuffer()) return LOG_SYS_ERROR;
-    if ((options_ & LOG_OPT_FLUSH) && !file_.flush()) return LOG_SYS_ERROR;
+    if (limitKilobytes_ != 0) {
+        retireIfFull();
+        if (!file_.isOpen()) return refuseForNoFile();
+    }
+    if (!moveEachLineToFileBuffer()) return refuseForFile();
+    if ((options_ & LOG_OPT_FLUSH) && !file_.flush()) return refuseForFile();
     return LOG_OK;
 }
 
@@ -104,11 +137,62 @@ int32_t Logger::writeOutToSystem() {
     const int32_t moved = moveLinesToFileBuffer();
     if (moved != LOG_OK) return moved;
     CrashSharedLock change;
-    return (options_ & LOG_OPT_FLUSH) || file_.flush() ? LOG_OK : LOG_SYS_ERROR;
+    return (options_ & LOG_OPT_FLUSH) || file_.flush() ? LOG_OK : refuseForFile();
 }
 
 int32_t Logger::markRestored() {
     return storeMarker(kRestoredMarker);
+}
+
+void Logger::retireIfFull() {
+    uint64_t pending = 0;
+    for (int32_t i = 0; i < lines_.used(); ++i)
+        pending += lineBytes(lines_.text(i), lines_.length(i));
+    if (pending == 0 || !file_.wouldPassLimit(pending, limitBytes())) return;
+    retireFile(kContinuedMarker);
+}
+
+void Logger::retireFile(const char* firstLine) {
+    if (!file_.retire(filesKept_)) {
+        // The lines go on into the file as it is, and the next write-out tries again.
+        if (file_.isOpen()) {
+            recordRetireRefused(scriptName_.c_str(), file_.refusedName(), file_.failure().number);
+        } else {
+            fileFailure_ = file_.failure();
+            refuse(fileFailure_);
+        }
+        return;
+    }
+    if (!file_.isOpen()) {
+        fileFailure_ = file_.failure();
+        refuse(fileFailure_);
+        return;
+    }
+    if (!firstLine) return;
+    const std::size_t length = std::strlen(firstLine);
+    const std::size_t bytes = lineBytes(firstLine, length);
+    // The fresh file's buffer is empty: what was held went to the retired file.
+    if (file_.makeRoomFor(bytes)) {
+        file_.stage(firstLine, length, bytes);
+        file_.publishStaged();
+    }
+}
+
+int32_t Logger::setFileLimit(int32_t kilobytes, int32_t filesKept) {
+    limitKilobytes_ = kilobytes;
+    filesKept_ = filesKept;
+    return LOG_OK;
+}
+
+int32_t Logger::refuse(const Failure& failure) const {
+    recordReason(scriptName_.c_str(), failure);
+    return LOG_SYS_ERROR;
+}
+
+int32_t Logger::refuseForNoFile() const {
+    // A logger sharing its file with another can lose it while the other retires it: then no
+    // opening of its own failed, and the file tells why.
+    return refuse(fileFailure_.cause != Cause::None ? fileFailure_ : file_.failure());
 }
 
 bool Logger::moveEachLineToFileBuffer() {
@@ -143,12 +227,12 @@ void Logger::clearBuffer() {
 }
 
 int32_t Logger::setPrefixText(const char* text) {
-    if (isEmpty(text)) return LOG_SYS_ERROR;
-    return prefix_.assign(text) ? LOG_OK : LOG_SYS_ERROR;
+    if (isEmpty(text)) return refuse({Cause::EmptyText, 0});
+    return prefix_.assign(text) ? LOG_OK : refuse({Cause::NoMemory, 0});
 }
 
 int32_t Logger::closeAndReleaseBuffer() {
-    if (!file_.isOpen()) return LOG_SYS_ERROR;
+    if (!file_.isOpen()) return refuseForNoFile();
     CrashSharedLock change;
     const int32_t closed = close();
     lines_.release();
@@ -162,19 +246,20 @@ int32_t Logger::addMessage(int32_t level, const char* text) {
 
 int32_t Logger::store(int32_t level, const char* text, std::size_t length, Decoration decoration) {
     if (!status_) return LOG_NOT_ENABLED;
-    if (!lines_.exists()) return LOG_SYS_ERROR;
+    if (!lines_.exists()) return refuse({Cause::NoMemory, 0});
     if (level < baseLevel_ || level > kMarkerLevel) return LOG_LEVEL_IGNORED;
     const bool decorated = decoration == Decoration::AsTheOptionsSay && options_ != LOG_OPT_NONE;
     if (decorated && (options_ & LOG_OPT_PREFIX) && prefix_.empty()) return LOG_PREFIX_NOT_FOUND;
     if (lines_.full()) {
         // The last write-out failed and left the buffer full: try once more before this line
         // is given up, and never store beyond the buffer's end.
+        // (its refusal has told the reason)
         moveLinesToFileBuffer();
         if (lines_.full()) return LOG_SYS_ERROR;
     }
     const bool stored =
         decorated ? storeDecorated(level, text, length) : lines_.append(text, length);
-    if (!stored) return LOG_SYS_ERROR;
+    if (!stored) return refuse({Cause::NoMemory, 0});
     if (handsToEngine()) handToEngine(level, lines_.newestAsText());
     if (lines_.full()) return moveLinesToFileBuffer();
     return LOG_OK;

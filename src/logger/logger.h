@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "logger/failure.h"
 #include "logger/line_buffer.h"
 #include "logger/log_constants.h"
 #include "logger/log_file.h"
@@ -19,6 +20,10 @@ class Logger {
     static constexpr const char* kStopMarker = "---- Log Stopped ----";
     // Where a restored saved game took the story back to, stored as the markers are.
     static constexpr const char* kRestoredMarker = "---- Saved Game Restored ----";
+    // The first line of the fresh file that a full one was retired for.
+    static constexpr const char* kContinuedMarker = "---- Log Continued ----";
+    // filesKept is 0 to this.
+    static constexpr int32_t kMostFilesKept = 9;
     // Tags of levels 0 to 4; the marker level has none.
     static constexpr const char* levelNames[] = {"DEBUG", "INFO", "WARN", "ERROR", "FATAL"};
 
@@ -28,7 +33,8 @@ class Logger {
     Logger& operator=(const Logger&) = delete;
 
     // Closes the file as it stands (no stop marker, buffered lines dropped) and gives the
-    // record its defaults: switched off, no options, base level 0, an empty buffer of 4 lines.
+    // record its defaults: switched off, no options, base level 0, an empty buffer of 4 lines,
+    // no file limit and one file kept.
     // The name, prefix and id stay as they are.
     void reset();
     // reset, then open as a creation: the logger is switched on.
@@ -69,6 +75,21 @@ class Logger {
     int32_t writeOutToSystem();
     // Stores kRestoredMarker as the markers are stored: raw, when the logger is on.
     int32_t markRestored();
+
+    // The file's size limit, in KiB (0: none), and how many retired files are kept. A write-out
+    // that would take the file past the limit retires it first (LogFile::retire), and the fresh
+    // file begins with kContinuedMarker; so does the opening of a file already full, and then
+    // the start marker begins it. A write-out larger than the limit goes whole into the fresh
+    // file. When retiring is refused the lines go on into the current file, the reason is
+    // kept (logger/reasons.h) and the next write-out tries again. The callers keep `kilobytes`
+    // at 0 or more and `filesKept` within 0 to kMostFilesKept.
+    int32_t setFileLimit(int32_t kilobytes, int32_t filesKept);
+    int32_t fileLimitKilobytes() const { return limitKilobytes_; }
+    int32_t filesKept() const { return filesKept_; }
+
+    // For a call that needs the file and finds none: records the reason its file failed and
+    // answers LOG_SYS_ERROR.
+    int32_t refuseForNoFile() const;
     // The last call before the logger is dropped: close and release the buffer. With no
     // file, LOG_SYS_ERROR and nothing is released; LOG_SYS_ERROR also when close lost lines,
     // but the logger is shut down then.
@@ -127,6 +148,13 @@ class Logger {
     void storeStartMarker();
     bool moveEachLineToFileBuffer();
     void moveStaged(int32_t staged);
+    // Records the reason `failure` gives for this logger and answers LOG_SYS_ERROR.
+    int32_t refuse(const Failure& failure) const;
+    int32_t refuseForFile() const { return refuse(file_.failure()); }
+    uint64_t limitBytes() const { return static_cast<uint64_t>(limitKilobytes_) * 1024; }
+    // Retires the file when the buffered lines would take it past the limit.
+    void retireIfFull();
+    void retireFile(const char* firstLine);
 
     ScriptText scriptName_;
     LogFile file_;
@@ -136,6 +164,10 @@ class Logger {
     uint8_t status_ = 0;
     int32_t options_ = 0;
     int32_t baseLevel_ = 0;
+    int32_t limitKilobytes_ = 0;
+    int32_t filesKept_ = 1;
+    // Why the last opening failed, told when a call finds no file.
+    Failure fileFailure_;
 };
 
 }  // namespace quillet

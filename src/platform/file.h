@@ -75,6 +75,13 @@ bool readLastByte(const char* path, const FileIdentity& identity, uint64_t size,
 // Makes the folder `path`; false when it is not made (it may exist already).
 bool createFolder(const char* path);
 
+// Gives the file at `from` the name `to`, replacing a file that bears it. False when the
+// system refuses (the file is missing, or held by another program on Windows).
+bool renameReplacing(const char* from, const char* to);
+
+// Deletes the file at `path`; false when the system refuses or there is none.
+bool removeFile(const char* path);
+
 // Hands `length` bytes to the file in one call (retried when a signal interrupted it before
 // anything was taken) and answers how many the system took: fewer than `length` when it took
 // only a part, 0 when it refused them (a full disk, a file too large, an I/O error, a pipe

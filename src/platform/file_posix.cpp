@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/file.h"
 
@@ -99,6 +100,14 @@ bool readLastByte(const char* path, const FileIdentity& identity, uint64_t size,
 
 bool createFolder(const char* path) {
     return ::mkdir(path, 0777) == 0;
+}
+
+bool renameReplacing(const char* from, const char* to) {
+    return ::rename(from, to) == 0;
+}
+
+bool removeFile(const char* path) {
+    return ::unlink(path) == 0;
 }
 
 std::size_t writeSome(FileHandle file, const char* bytes, std::size_t length) {

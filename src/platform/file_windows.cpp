@@ -11,8 +11,9 @@ namespace {
 
 // Without the right to write anywhere else, every write goes to the file's end.
 constexpr DWORD kAppendOnly = FILE_APPEND_DATA;
-// As the C library opens files: others may read and write them meanwhile.
-constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
+// As the C library opens files: others may read and write them meanwhile; and rename or
+// delete them too, so that a log file another program holds open can still be retired.
+constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 HANDLE asHandle(FileHandle file) {
     return reinterpret_cast<HANDLE>(file);
@@ -139,6 +140,20 @@ bool createFolder(const char* path) {
     const WidePath wide(path);
     return (wide.wide() ? CreateDirectoryW(wide.wide(), nullptr)
                         : CreateDirectoryA(path, nullptr)) != 0;
+}
+
+bool renameReplacing(const char* from, const char* to) {
+    const WidePath wideFrom(from);
+    const WidePath wideTo(to);
+    if (wideFrom.wide() && wideTo.wide()) {
+        return MoveFileExW(wideFrom.wide(), wideTo.wide(), MOVEFILE_REPLACE_EXISTING) != 0;
+    }
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool removeFile(const char* path) {
+    const WidePath wide(path);
+    return (wide.wide() ? DeleteFileW(wide.wide()) : DeleteFileA(path)) != 0;
 }
 
 std::size_t writeSome(FileHandle file, const char* bytes, std::size_t length) {

@@ -67,4 +67,12 @@ int32_t GetBaseLevel::apply(Logger& logger) {
     return logger.baseLevel();
 }
 
+int32_t SetFileLimit::apply(Logger& logger, int32_t kilobytes, int32_t filesKept) {
+    return logger.setFileLimit(kilobytes, filesKept);
+}
+
+int32_t GetFileLimit::apply(Logger& logger) {
+    return logger.fileLimitKilobytes();
+}
+
 }  // namespace quillet::families

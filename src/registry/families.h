@@ -95,4 +95,19 @@ struct GetBaseLevel : OneLoggerFamily {
     static int32_t apply(Logger& logger);
 };
 
+// The size limit in KiB (0: none) and the number of retired files kept, 0 to 9.
+struct SetFileLimit : FamilyDefaults {
+    static constexpr const char* kName = "setLoggerFileLimit";
+    static constexpr bool valid(int32_t kilobytes, int32_t filesKept) {
+        return kilobytes >= 0 && filesKept >= 0 && filesKept <= Logger::kMostFilesKept;
+    }
+    static int32_t apply(Logger& logger, int32_t kilobytes, int32_t filesKept);
+};
+
+// Answers the limit in KiB.
+struct GetFileLimit : OneLoggerFamily {
+    static constexpr const char* kName = "getLoggerFileLimit";
+    static int32_t apply(Logger& logger);
+};
+
 }  // namespace quillet::families

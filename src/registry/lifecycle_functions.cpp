@@ -82,4 +82,8 @@ int32_t deleteLoggerAll() {
     return registry.closeAndRemoveAllLoggers();
 }
 
+const char* getLastLoggerError() {
+    return loggerRegistry().lastError();
+}
+
 }  // namespace quillet::script

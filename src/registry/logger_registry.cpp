@@ -18,11 +18,13 @@ int32_t LoggerRegistry::createLogger(const char* fileName, int32_t mode) {
     CrashSharedLock change;
     // Room first, so that a logger whose file has been opened is sure to be registered.
     const int32_t live = loggers_.count();
-    if (!loggers_.reserve(live + 1) || !ids_.reserveOne() || !names_.reserve(live + 1)) {
+    Logger* logger = nullptr;
+    if (!loggers_.reserve(live + 1) || !ids_.reserveOne() || !names_.reserve(live + 1) ||
+        !(logger = makeLogger(createdCount_ + 1))) {
+        recordReason(fileName, {Cause::NoMemory, 0});
         return LOG_SYS_ERROR;
     }
-    Logger* logger = makeLogger(createdCount_ + 1);
-    if (!logger) return LOG_SYS_ERROR;
+    // A refusal tells its own reason.
     if (logger->create(fileName, mode) != LOG_OK) {
         destroyLogger(logger);
         return LOG_SYS_ERROR;
@@ -43,7 +45,7 @@ int32_t LoggerRegistry::changeLogFile(Logger& logger, const char* fileName, int3
 }
 
 int32_t LoggerRegistry::removeLogger(Logger& logger) {
-    if (!logger.hasFile()) return LOG_SYS_ERROR;
+    if (!logger.hasFile()) return logger.refuseForNoFile();
     CrashSharedLock change;
     // Shut down, even when lines were lost on the way, which the result reports.
     const int32_t shutDown = logger.closeAndReleaseBuffer();
@@ -71,6 +73,7 @@ int32_t LoggerRegistry::closeAndRemoveAllLoggers() {
             lost |= logger->closeAndReleaseBuffer() != LOG_OK;
             continue;
         }
+        logger->refuseForNoFile();
         if (kept != i) loggers_.moveForward(i, kept);
         ++kept;
     }
@@ -91,6 +94,7 @@ void LoggerRegistry::dropAllLoggersAtUnload() {
     loggers_.release();
     ids_.release();
     names_.release();
+    releaseReasonStorage();
 }
 
 void LoggerRegistry::indexName(Logger& logger) {

@@ -22,6 +22,9 @@ int32_t deleteLoggerById(int32_t loggerId);
 int32_t deleteLoggerByName(const char* loggerName);
 int32_t deleteLoggerAll();
 
+// The reason for the most recent LOG_SYS_ERROR any call answered, "" until one did.
+const char* getLastLoggerError();
+
 // Messages: `format` is formatted once with the extra arguments, each read as one
 // engine-sized slot, and the text goes to one logger or to all.
 int32_t vlog(int32_t level, const char* format, std::va_list args);

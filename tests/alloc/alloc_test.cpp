@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
@@ -244,6 +245,23 @@ TEST_F(PluginAllocations, MessagesAllocateNothingOnceWarm) {
     EXPECT_EQ(during.news, 0u) << rounds * 50 * 4 << " calls";
     EXPECT_EQ(during.mallocs, 0u) << rounds * 50 * 4 << " calls";
     EXPECT_GE(host.engine.engineLogLines, (2000 + rounds * 50) * 1u) << "logAll reaches the engine";
+}
+
+// A file kept within a small limit is retired over and over: the names of the retired files
+// and the reopening take no allocation either.
+TEST_F(PluginAllocations, RetiringAFullFileAllocatesNothing) {
+    const int32_t id = createLogger(folder.path("limited.log"), kDecorated | LOG_OPT_FLUSH, 4);
+    ASSERT_EQ(call("setLoggerFileLimitById", id, 1, 2), LOG_OK);
+    const ScriptFunction log = function("log");
+    const intptr_t message[] = {slot(LOG_LEVEL_INFO), slot("a line of a game that goes on")};
+    for (int i = 0; i < 200; ++i) log.call(message, 2);
+    const Allocations during = countDuring([&] {
+        for (int i = 0; i < 2000; ++i) log.call(message, 2);
+    });
+    EXPECT_EQ(during.news, 0u);
+    EXPECT_EQ(during.mallocs, 0u);
+    std::ifstream retired(folder.path("limited.2.log"));
+    EXPECT_TRUE(retired.good()) << "the file was retired";
 }
 
 // Calls the plugin's `name` engine-style with its allocation number `which` failing; nothing

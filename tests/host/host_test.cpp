@@ -26,7 +26,8 @@ using EditorStartup = int(host::IAGSEditor*);
 using Shutdown = void();
 
 // The script header as game scripts must see it, line by line (each ends in CR LF): the
-// constants, then one declaration per script function in the order they are registered.
+// constants, then one declaration per script function in the order they are registered, the
+// newer ones each under a tooltip line.
 const char* const kHeaderLines[] = {
     "#define LOG_TRUE 1",
     "#define LOG_FALSE 0",
@@ -119,10 +120,27 @@ const char* const kHeaderLines[] = {
     "import int getLoggerBaseLevel();",
     "import int getLoggerBaseLevelById(int);",
     "import int getLoggerBaseLevelByName(const string);",
+    "/// Limits the log file to kilobytes (0: none), keeping filesKept retired files (0 to 9)",
+    "import int setLoggerFileLimit(int kilobytes, int filesKept);",
+    "/// Limits the logger's file to kilobytes (0: none), keeping filesKept retired files (0 to 9)",
+    "import int setLoggerFileLimitById(int loggerId, int kilobytes, int filesKept);",
+    "/// Limits the logger's file to kilobytes (0: none), keeping filesKept retired files (0 to 9)",
+    "import int setLoggerFileLimitByName(const string loggerName, int kilobytes, int filesKept);",
+    "/// Limits every logger's file to kilobytes (0: none), keeping filesKept retired files (0 to "
+    "9)",
+    "import int setLoggerFileLimitAll(int kilobytes, int filesKept);",
+    "/// The log file's size limit in kilobytes (0: none)",
+    "import int getLoggerFileLimit();",
+    "/// The logger's file size limit in kilobytes (0: none)",
+    "import int getLoggerFileLimitById(int loggerId);",
+    "/// The logger's file size limit in kilobytes (0: none)",
+    "import int getLoggerFileLimitByName(const string loggerName);",
+    "/// Why the last call that answered LOG_SYS_ERROR failed (empty until one did)",
+    "import const string getLastLoggerError();",
 };
-constexpr std::size_t kHeaderLineCount = 91;
+constexpr std::size_t kHeaderLineCount = 107;
 constexpr std::size_t kConstantLines = 30;
-constexpr std::size_t kHeaderBytes = 3706;
+constexpr std::size_t kHeaderBytes = 4821;
 static_assert(std::size(kHeaderLines) == kHeaderLineCount);
 
 std::string expectedHeader() {
@@ -136,6 +154,7 @@ std::vector<std::string> expectedNames() {
     std::vector<std::string> names;
     for (std::size_t i = kConstantLines; i < kHeaderLineCount; ++i) {
         const std::string line = kHeaderLines[i];
+        if (line.rfind("///", 0) == 0) continue;
         const std::size_t open = line.find('(');
         const std::size_t start = line.rfind(' ', open) + 1;
         names.push_back(line.substr(start, open - start));
@@ -157,7 +176,7 @@ const std::string kSavedGameHookCall = "RequestEventHook(48)";
 
 TEST(ExpectedHeader, IsTheTextWrittenOutAbove) {
     EXPECT_EQ(expectedHeader().size(), kHeaderBytes);
-    EXPECT_EQ(expectedNames().size(), 61u);
+    EXPECT_EQ(expectedNames().size(), 69u);
 }
 
 class OldEngine : public LibraryTest, public ::testing::WithParamInterface<int32_t> {};

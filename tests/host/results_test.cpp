@@ -21,9 +21,9 @@ constexpr int32_t kNotEnabled = -5;
 constexpr int32_t kPrefixNotFound = -6;
 constexpr int32_t kLevelIgnored = -7;
 
-const std::set<std::string> kTextFunctions = {"getActiveLoggerName", "getLoggerNameById",
-                                              "getLoggerPrefix", "getLoggerPrefixById",
-                                              "getLoggerPrefixByName"};
+const std::set<std::string> kTextFunctions = {"getActiveLoggerName",   "getLoggerNameById",
+                                              "getLoggerPrefix",       "getLoggerPrefixById",
+                                              "getLoggerPrefixByName", "getLastLoggerError"};
 
 struct IntCall {
     const char* name;
@@ -104,6 +104,13 @@ TEST_F(Results, EveryIntFunctionRefusingWithNoLoggerIsZeroExtended) {
         {"getLoggerBaseLevel", {}, kNotFound},
         {"getLoggerBaseLevelById", {1}, kNotFound},
         {"getLoggerBaseLevelByName", {n}, kNotFound},
+        {"setLoggerFileLimit", {4, 2}, kNotFound},
+        {"setLoggerFileLimitById", {1, 4, 2}, kNotFound},
+        {"setLoggerFileLimitByName", {n, 4, 2}, kNotFound},
+        {"setLoggerFileLimitAll", {4, 2}, kNotFound},
+        {"getLoggerFileLimit", {}, kNotFound},
+        {"getLoggerFileLimitById", {1}, kNotFound},
+        {"getLoggerFileLimitByName", {n}, kNotFound},
     };
     expectAll(calls);
 
@@ -156,6 +163,7 @@ TEST_F(Results, TextsAndTheirRefusalsComeBackAsTexts) {
     expectTextResult("getLoggerPrefix", {}, "LOG_NOT_FOUND");
     expectTextResult("getLoggerPrefixById", {1}, "LOG_NOT_FOUND");
     expectTextResult("getLoggerPrefixByName", {a}, "LOG_NOT_FOUND");
+    expectTextResult("getLastLoggerError", {}, "");
 
     const int32_t first = create("a.log");
     const int32_t second = create("b.log");
@@ -184,6 +192,12 @@ TEST_F(Results, TextsAndTheirRefusalsComeBackAsTexts) {
     expectTextResult("getActiveLoggerName", {}, "LOG_NOT_FOUND");
     expectTextResult("getLoggerPrefix", {}, "LOG_NOT_FOUND");
     expectTextResult("getLoggerNameById", {first}, "LOG_NOT_FOUND");
+
+    ASSERT_EQ(call("createLogger", {slot("missing/d.log"), 0}).asInt(), kSysError);
+    ASSERT_NE(call("getLastLoggerError").asText(), nullptr);
+    const std::string reason = call("getLastLoggerError").asText();
+    EXPECT_EQ(reason.rfind("missing/d.log: ", 0), 0u) << reason;
+    expectTextResult("getLastLoggerError", {}, reason);
 }
 
 TEST_F(Results, ManyShortNamesAndPrefixesAllComeBackAsTexts) {

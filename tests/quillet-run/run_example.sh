@@ -3,11 +3,12 @@
 # printed and the log files it left there, in its folders too, with the golden copies in
 # GOLDEN_DIR (output.txt and logs/), time stamps masked. With QUILLET_UPDATE_GOLDEN=1 it writes
 # the golden copies instead. With QUILLET_CRLF=1 (a Windows quillet-run) lines ending in CR LF
-# count as ending in LF.
+# count as ending in LF. Options after WORK_DIR go to quillet-run (--engine-version 26, say).
 #
-#   run_example.sh QUILLET_RUN SCRIPT GOLDEN_DIR WORK_DIR
+#   run_example.sh QUILLET_RUN SCRIPT GOLDEN_DIR WORK_DIR [OPTION...]
 set -euo pipefail
 run=$1 script=$2 golden=$3 work=$4
+shift 4
 
 strip_cr=''
 [ "${QUILLET_CRLF:-}" = 1 ] && strip_cr='s/\r$//'
@@ -25,7 +26,7 @@ mask() {
 rm -rf "$work"
 mkdir -p "$work/run" "$work/actual/logs"
 status=0
-(cd "$work/run" && "$run" --show-logs "$script") >"$work/stdout" 2>"$work/stderr" || status=$?
+(cd "$work/run" && "$run" --show-logs "$@" "$script") >"$work/stdout" 2>"$work/stderr" || status=$?
 if [ "$status" -ne 0 ] || [ -s "$work/stderr" ]; then
     echo "quillet-run exited with $status:"
     cat "$work/stderr"

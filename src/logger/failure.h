@@ -1,0 +1,28 @@
+// Why a call answered LOG_SYS_ERROR, kept as a cause and the system's number so that nothing
+// is written out until a failure has to be told (logger/reasons.h turns it into words).
+#pragma once
+
+#include <cstdint>
+
+namespace quillet {
+
+enum class Cause : uint8_t {
+    None,
+    // The system refused: `number` is its own number for why.
+    System,
+    NoMemory,
+    // A name or text that holds nothing, which no file can be opened by.
+    EmptyText,
+    // A name that begins with a location token, and nothing that can resolve it: no engine,
+    // or one whose interface (`number`) is older than the service that resolves it.
+    NoResolver,
+    // The engine was asked for the token's path and gave none.
+    NoPathFromEngine,
+};
+
+struct Failure {
+    Cause cause = Cause::None;
+    int32_t number = 0;
+};
+
+}  // namespace quillet

@@ -1,0 +1,157 @@
+#include "logger/reasons.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "format/utf8_cut.h"
+#include "logger/log_path.h"
+#include "logger/text_storage.h"
+#include "platform/no_code_at_load.h"
+#include "platform/system_error.h"
+
+namespace quillet {
+
+namespace {
+
+// Room for a long path and a cause; a longer name is cut to leave room for the cause.
+constexpr std::size_t kRoom = 1024;
+constexpr std::size_t kLongestName = 768;
+
+struct ReasonStorage {
+    char* text;
+    std::size_t granted;
+};
+static_assert(kNoCodeAtLoadOrUnload<ReasonStorage>);
+ReasonStorage reasonStorage;
+
+// Appends to the reason's block, never past its end.
+class ReasonWriter {
+  public:
+    explicit ReasonWriter(char* out) : out_(out) {}
+    ~ReasonWriter() { out_[length_] = '\0'; }
+    ReasonWriter(const ReasonWriter&) = delete;
+    ReasonWriter& operator=(const ReasonWriter&) = delete;
+
+    void add(const char* text, std::size_t length) {
+        if (length > kRoom - 1 - length_) length = kRoom - 1 - length_;
+        std::memcpy(out_ + length_, text, length);
+        length_ += length;
+    }
+    void add(const char* text) { add(text, std::strlen(text)); }
+    void addNumber(int32_t number) {
+        char digits[12];
+        std::size_t at = sizeof digits;
+        // As unsigned: Windows error numbers above 2^31 are shown as the system shows them.
+        uint32_t rest = static_cast<uint32_t>(number);
+        do {
+            digits[--at] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        add(digits + at, sizeof digits - at);
+    }
+    void addName(const char* name) {
+        std::size_t length = std::strlen(name);
+        if (length > kLongestName) {
+            length = format::lengthBeforeSplitCharacter(
+                name, kLongestName, static_cast<unsigned char>(name[kLongestName]));
+        }
+        add(name, length);
+        add(": ");
+    }
+    // The system's cause and its number: "no space left on the disk (errno 28)".
+    void addSystemCause(int32_t number) {
+        const char* cause = platform::plainCause(number);
+        add(cause ? cause : "the system refused");
+        add(" (");
+        add(platform::errorNumberName());
+        add(" ");
+        addNumber(number);
+        add(")");
+    }
+
+  private:
+    char* out_;
+    std::size_t length_ = 0;
+};
+
+// The block, had at the first failure; null when no storage can be had, and then the failure
+// goes untold rather than told in memory a 64-bit engine cannot read.
+char* reasonBlock() {
+    if (!reasonStorage.text) {
+        std::size_t granted = 0;
+        char* block = acquireTextStorage(kRoom, granted);
+        if (!block) return nullptr;
+        reasonStorage = {block, granted};
+    }
+    return reasonStorage.text;
+}
+
+void addToken(ReasonWriter& reason, const char* name) {
+    reason.add(name, locationTokenLength(name));
+}
+
+}  // namespace
+
+void recordReason(const char* name, const Failure& failure) {
+    char* block = reasonBlock();
+    if (!block) return;
+    ReasonWriter reason(block);
+    reason.addName(name);
+    switch (failure.cause) {
+        case Cause::System:
+            reason.addSystemCause(failure.number);
+            break;
+        case Cause::NoMemory:
+            reason.add("out of memory");
+            break;
+        case Cause::EmptyText:
+            reason.add("the name is empty");
+            break;
+        case Cause::NoResolver:
+            if (failure.number > 0) {
+                reason.add("this engine cannot resolve ");
+                addToken(reason, name);
+                reason.add(" (interface ");
+                reason.addNumber(failure.number);
+                reason.add(")");
+            } else {
+                reason.add("no engine is there to resolve ");
+                addToken(reason, name);
+            }
+            break;
+        case Cause::NoPathFromEngine:
+            reason.add("the engine gave no path for ");
+            addToken(reason, name);
+            break;
+        case Cause::None:
+            reason.add("the logger has no file");
+            break;
+    }
+}
+
+void recordRetireRefused(const char* name, const char* retiredName, int32_t number) {
+    char* block = reasonBlock();
+    if (!block) return;
+    ReasonWriter reason(block);
+    reason.addName(name);
+    if (retiredName) {
+        reason.add("retiring it to ");
+        reason.add(retiredName);
+        reason.add(" was refused: ");
+    } else {
+        reason.add("deleting it to start afresh was refused: ");
+    }
+    reason.addSystemCause(number);
+}
+
+const char* lastReason() {
+    return reasonStorage.text ? reasonStorage.text : "";
+}
+
+void releaseReasonStorage() {
+    if (!reasonStorage.text) return;
+    releaseTextStorage(reasonStorage.text, reasonStorage.granted);
+    reasonStorage = {};
+}
+
+}  // namespace quillet

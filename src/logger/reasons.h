@@ -1,0 +1,26 @@
+// The reason for the most recent LOG_SYS_ERROR that any call answered: "<the name as the script
+// gave it>: <the cause in plain English> (errno N)". It is one text, overwritten by the next
+// failure and kept through successes, as errno is. A script reads it through
+// getLastLoggerError, so it lives in text storage (high on 64-bit hosts): the block is had at
+// the first failure and kept to the module's unload, and the pointer a script was handed
+// stays valid. Only failures write it, so the message path never touches it.
+#pragma once
+
+#include <cstdint>
+
+#include "logger/failure.h"
+
+namespace quillet {
+
+// Records the reason `failure` gives for `name` (not null).
+void recordReason(const char* name, const Failure& failure);
+// Records that retiring the file of `name` was refused: to `retiredName`, or, when that is null,
+// by deleting it; `number` is the system's own number for why.
+void recordRetireRefused(const char* name, const char* retiredName, int32_t number);
+
+// "" until a failure was recorded.
+const char* lastReason();
+// For the module's unload: the text is "" again afterwards.
+void releaseReasonStorage();
+
+}  // namespace quillet
