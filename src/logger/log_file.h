@@ -74,6 +74,7 @@ class LogFile {
 
     bool grow(std::size_t bytes);
     void forgetHeld();
+    void takeBackUnfinishedLine();
     // Empties the newly opened `file` as `mode` asks, or tells whether its kept content ends
     // inside a line; false when the system refuses to empty it.
     bool prepare(platform::FileHandle file, const char* path, int32_t mode,

@@ -96,6 +96,13 @@ int32_t Logger::moveLinesToFileBuffer() {
     return LOG_OK;
 }
 
+int32_t Logger::writeLinesToSystem() {
+    if (!file_.isOpen()) return LOG_SYS_ERROR;
+    CrashSharedLock change;
+    if (!moveEachLineToFileBuffer() || !file_.flush()) return LOG_SYS_ERROR;
+    return LOG_OK;
+}
+
 bool Logger::moveEachLineToFileBuffer() {
     int32_t staged = 0;
     while (staged < lines_.used()) {

@@ -51,6 +51,11 @@ class Logger {
     // refused bytes or there is no file: the lines that found no room stay buffered, in their
     // order, and no line is ever written twice.
     int32_t moveLinesToFileBuffer();
+    // moveLinesToFileBuffer, then every byte the file holds goes to the system whatever the
+    // options: what a script asks for when it forces a write, so that another process reading
+    // the file sees the lines and a kill a moment later keeps them. LOG_SYS_ERROR as
+    // moveLinesToFileBuffer, or when the system refused bytes (they stay held).
+    int32_t writeLinesToSystem();
     int32_t setPrefixText(const char* text);
     // The last call before the logger is dropped: close and release the buffer. With no
     // file, LOG_SYS_ERROR and nothing is released; LOG_SYS_ERROR also when close lost lines,

@@ -97,6 +97,14 @@ inline bool writeAll(FileHandle file, const char* bytes, std::size_t length) {
     return true;
 }
 
+// Whether the write refused last on this thread met the limit the system sets on the size of
+// the process's files (EFBIG under RLIMIT_FSIZE on POSIX; Windows sets none): no later write
+// passes it, so what a write took of a line will never be followed by the rest.
+bool refusedForFileSize();
+// Drops the last `bytes` bytes of the regular `file` (shrinking is allowed past any size
+// limit). False when the system refuses.
+bool cutFileEnd(FileHandle file, uint64_t bytes);
+
 // False when the system reports that the file could not be closed cleanly (data may be lost).
 bool closeFile(FileHandle file);
 

@@ -154,6 +154,16 @@ std::size_t writeSomeToPipe(FileHandle file, const char* bytes, std::size_t leng
     return writeSome(file, bytes, length);
 }
 
+// Windows limits no process's file sizes: a file system's own limit (4 GiB on FAT32) shows as a
+// full disk, which may pass.
+bool refusedForFileSize() {
+    return false;
+}
+
+bool cutFileEnd(FileHandle, uint64_t) {
+    return false;
+}
+
 bool closeFile(FileHandle file) {
     const DWORD before = GetLastError();
     if (!CloseHandle(asHandle(file))) return false;

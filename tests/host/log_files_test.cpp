@@ -79,6 +79,34 @@ TEST_F(PluginTest, SixHundredLoggersEachWriteTheirOwnFile) {
     }
 }
 
+// A forced write is the script asking for the system: whatever the options, the lines are in
+// the file for any reader once the call returns, not waiting in the plugin's own byte buffer.
+TEST_F(PluginTest, AForceInEveryFormHandsTheLinesToTheSystem) {
+    const struct {
+        const char* form;
+        bool byId;
+        bool byName;
+    } forms[] = {
+        {"forceLoggerBufferWriteToDisk", false, false},
+        {"forceLoggerBufferWriteToDiskById", true, false},
+        {"forceLoggerBufferWriteToDiskByName", false, true},
+        {"forceLoggerBufferWriteToDiskAll", false, false},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.form);
+        const std::string name = std::string(form.form) + ".log";
+        const int32_t id = create(name.c_str());
+        expectInt(call("setLoggerBufferSize", {slot(20)}), LOG_OK, "setLoggerBufferSize");
+        expectInt(call("log", {slot(LOG_LEVEL_INFO), slot("kept")}), LOG_OK, "log");
+        std::vector<intptr_t> target;
+        if (form.byId) target.push_back(slot(id));
+        if (form.byName) target.push_back(slot(name.c_str()));
+        expectInt(call(form.form, target), LOG_OK, form.form);
+        EXPECT_EQ(readFile(dir.path(name)), kStart + kLineEnd + "kept" + kLineEnd);
+        expectInt(call("deleteLoggerAll"), LOG_OK, "deleteLoggerAll");
+    }
+}
+
 // A line feed inside a message ends a line in the file as the line's own end does.
 TEST_F(PluginTest, LineFeedsInAMessageAreWrittenAsLineEnds) {
     ASSERT_EQ(create("feeds.log"), LOG_ID_START);
