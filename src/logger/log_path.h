@@ -41,11 +41,21 @@ class LogPath {
     // Null when `name` has a token and no path: no resolver, no answer, or no memory.
     const char* c_str() const { return path_; }
 
+    // For a path whose file could not be opened: removes the folders this path made, so that
+    // a refused opening leaves nothing behind. Only those it made, deepest first, each only
+    // if empty.
+    void removeFoldersMade();
+
   private:
     bool resolve(const char* name, std::size_t tokenLength);
+    void makeFolders(char* path, std::size_t count);
 
     const char* path_ = nullptr;
     char* resolved_ = nullptr;
+    // Where the names of the shallowest and the deepest folder made end in resolved_; 0 for
+    // none made (a folder's name never ends at 0).
+    std::size_t shallowestMade_ = 0;
+    std::size_t deepestMade_ = 0;
 };
 
 }  // namespace quillet

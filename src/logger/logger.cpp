@@ -47,10 +47,13 @@ int32_t Logger::open(const char* name, bool creating, int32_t mode) {
     if (isEmpty(name)) return LOG_SYS_ERROR;
     if (!scriptName_.assign(name)) return LOG_SYS_ERROR;
     if (mode != LOG_OVERWRITE && mode != LOG_APPEND) return LOG_INVALID_MODE;
-    const LogPath openedPath(scriptName_.c_str());
+    LogPath openedPath(scriptName_.c_str());
     if (!openedPath.c_str()) return LOG_SYS_ERROR;
     CrashSharedLock change;
-    if (!file_.open(openedPath.c_str(), mode)) return LOG_SYS_ERROR;
+    if (!file_.open(openedPath.c_str(), mode)) {
+        openedPath.removeFoldersMade();
+        return LOG_SYS_ERROR;
+    }
     if (creating) status_ = 1;
     storeStartMarker();
     return LOG_OK;
@@ -115,6 +118,10 @@ bool Logger::moveEachLineToFileBuffer() {
             if (!file_.makeRoomFor(bytes)) return false;
         }
         file_.stage(text, length, bytes);
+        // Staged lines are published before anything else can happen to them: the engine's
+        // log gets each line as the file does, and none that never reaches it.
+        const LineBuffer::Destination destination = lines_.destination(staged);
+        if (destination.toEngine) handToEngine(destination.level, lines_.asText(staged));
         ++staged;
     }
     moveStaged(staged);
@@ -164,10 +171,9 @@ int32_t Logger::store(int32_t level, const char* text, std::size_t length, Decor
         moveLinesToFileBuffer();
         if (lines_.full()) return LOG_SYS_ERROR;
     }
-    const bool stored =
-        decorated ? storeDecorated(level, text, length) : lines_.append(text, length);
+    const bool stored = decorated ? storeDecorated(level, text, length)
+                                  : lines_.append({level, handsToEngine()}, text, length);
     if (!stored) return LOG_SYS_ERROR;
-    if (handsToEngine()) handToEngine(level, lines_.newestAsText());
     if (lines_.full()) return moveLinesToFileBuffer();
     return LOG_OK;
 }
@@ -195,7 +201,7 @@ bool Logger::storeDecorated(int32_t level, const char* text, std::size_t length)
     }
     if (options_ & LOG_OPT_PREFIX) decorate(prefix_.c_str(), prefix_.size());
     // Composed in place, in the slot the line is buffered in.
-    return lines_.appendComposed(total, [&](char* out) {
+    return lines_.appendComposed({level, handsToEngine()}, total, [&](char* out) {
         for (int i = 0; i < partCount; ++i) {
             std::memcpy(out, parts[i].text, parts[i].length);
             out += parts[i].length;
@@ -217,13 +223,13 @@ void Logger::storeStartMarker() {
     // Lines buffered while the logger had no file follow the marker in the new file. When
     // the marker cannot go in front of them, it goes to the file ahead of them.
     const std::size_t length = std::strlen(kStartMarker);
-    if (handsToEngine()) handToEngine(kMarkerLevel, kStartMarker);
-    if (lines_.full() || !lines_.prepend(kStartMarker, length)) {
+    if (lines_.full() || !lines_.prepend({kMarkerLevel, handsToEngine()}, kStartMarker, length)) {
         // The file has just been opened: its buffer is empty.
         const std::size_t bytes = lineBytes(kStartMarker, length);
         if (file_.makeRoomFor(bytes)) {
             file_.stage(kStartMarker, length, bytes);
             file_.publishStaged();
+            if (handsToEngine()) handToEngine(kMarkerLevel, kStartMarker);
         }
         moveLinesToFileBuffer();
     } else if (lines_.full()) {

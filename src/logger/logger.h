@@ -68,8 +68,10 @@ class Logger {
     friend void writeOutAfterCrash(Logger& logger, const char* marker, std::size_t length);
 
     // Decorates `text` as the options ask and buffers it; writes the buffer out when the line
-    // fills it. `text` is finished text: nothing in it is interpreted. With LOG_OPT_ENGINE each
-    // line recorded, markers included, is handed to the engine's log as it is stored.
+    // fills it. `text` is finished text: nothing in it is interpreted. Each line recorded with
+    // LOG_OPT_ENGINE, markers included, is handed to the engine's log as it moves to the file's
+    // buffer, so that the engine's log gets exactly the lines the file gets (none that
+    // clearLoggerBuffer drops).
     int32_t addMessage(int32_t level, const char* text);
     // The same for a text (not null) whose length the caller already knows.
     int32_t addMessage(int32_t level, const char* text, std::size_t length) {
@@ -108,7 +110,8 @@ class Logger {
     enum class Decoration { AsTheOptionsSay, None };
 
     int32_t store(int32_t level, const char* text, std::size_t length, Decoration decoration);
-    // Whether each line recorded goes to the engine's log too (see engine_lines.h).
+    // Whether each line recorded now goes to the engine's log too, once it is written out (see
+    // engine_lines.h).
     bool handsToEngine() const { return (options_ & LOG_OPT_ENGINE) != 0; }
     bool storeDecorated(int32_t level, const char* text, std::size_t length);
     int32_t storeMarker(const char* marker);

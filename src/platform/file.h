@@ -74,6 +74,8 @@ bool readLastByte(const char* path, const FileIdentity& identity, uint64_t size,
 
 // Makes the folder `path`; false when it is not made (it may exist already).
 bool createFolder(const char* path);
+// Removes the folder `path` if it is empty; false when it is not removed.
+bool removeEmptyFolder(const char* path);
 
 // Hands `length` bytes to the file in one call (retried when a signal interrupted it before
 // anything was taken) and answers how many the system took: fewer than `length` when it took

@@ -103,6 +103,10 @@ bool createFolder(const char* path) {
     return ::mkdir(path, 0777) == 0;
 }
 
+bool removeEmptyFolder(const char* path) {
+    return ::rmdir(path) == 0;
+}
+
 std::atomic<uintptr_t> ownWriteThread{0};
 
 std::size_t writeSome(FileHandle file, const char* bytes, std::size_t length) {

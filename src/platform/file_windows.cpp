@@ -141,6 +141,11 @@ bool createFolder(const char* path) {
                         : CreateDirectoryA(path, nullptr)) != 0;
 }
 
+bool removeEmptyFolder(const char* path) {
+    const WidePath wide(path);
+    return (wide.wide() ? RemoveDirectoryW(wide.wide()) : RemoveDirectoryA(path)) != 0;
+}
+
 std::size_t writeSome(FileHandle file, const char* bytes, std::size_t length) {
     constexpr std::size_t kLargestWrite = std::size_t{1} << 30;
     const auto asked = static_cast<DWORD>(length < kLargestWrite ? length : kLargestWrite);
