@@ -26,6 +26,9 @@
 //   file-size     with a file size limit (RLIMIT_FSIZE) of the third argument's bytes, logs
 //                 until a call answers LOG_SYS_ERROR and then ends normally, with exit code 8;
 //                 exit code 4 if no call was refused
+//   few-files     with room for 40 open files (RLIMIT_NOFILE), creates loggers until one is
+//                 refused with LOG_SYS_ERROR, then logs to all, deletes them all and creates
+//                 one more: exit code 8 when each call answered as it should, 4 otherwise
 // Before the plugin starts, the fatal signals get their default actions (sanitizers have
 // handlers of their own), and no core file is written. Exit codes: 2 a bad command line, 3 the
 // plugin did not start, 4 a call answered otherwise than expected, 5 it did not crash.
@@ -223,6 +226,21 @@ int main(int argc, char** argv) {
     if (mode == "force-kill") {
         if (call("forceLoggerBufferWriteToDisk") != 0) return kWrongAnswer;
         raise(SIGKILL);
+    }
+    if (mode == "few-files") {
+        const rlimit few{40, 40};
+        if (setrlimit(RLIMIT_NOFILE, &few) != 0) return kUsage;
+        int created = 1;
+        for (;; ++created) {
+            const int answer = call("createLogger", log + "." + std::to_string(created), 0);
+            if (answer == -2) break;  // LOG_SYS_ERROR
+            if (answer != created + 1 || created > 100) return kWrongAnswer;
+        }
+        if (call("logAll", 1, "%s", "the game goes on") != 0) return kWrongAnswer;
+        if (call("deleteLoggerAll") != 0) return kWrongAnswer;
+        // No id was used up by the refusal, and the files closed make room again.
+        if (call("createLogger", log + ".again", 0) != created + 1) return kWrongAnswer;
+        std::exit(kRefused);
     }
     if (mode == "file-size") {
         if (argc < 4) return kUsage;

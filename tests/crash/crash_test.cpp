@@ -278,6 +278,21 @@ TEST(Signal, AFileSizeLimitIsARefusalAndCutsNoLine) {
     }
 }
 
+// As many loggers as the process may open files: the one past that is refused, and the others
+// go on working as before.
+TEST(Signal, ALoggerPastTheOpenFileLimitIsRefusedAndTheGameGoesOn) {
+    TempDir dir;
+    const std::string log = dir.path("game.log");
+    const Ending ending = runChild({"few-files", log});
+    EXPECT_FALSE(ending.hung);
+    EXPECT_FALSE(ending.signalled) << "ended by signal " << ending.code;
+    EXPECT_EQ(ending.code, 8u) << "4: a call answered otherwise than expected";
+    Lines first = everyLineThen("the game goes on");
+    first.push_back(kStop);
+    EXPECT_EQ(lines(log), first);
+    EXPECT_EQ(lines(log + ".2"), (Lines{kStart, "the game goes on", kStop}));
+}
+
 // The script thread logs on while another thread crashes: the file holds the lines in their
 // order, each whole and once, up to some line, and then the marker.
 TEST(Crash, ACrashOnAnotherThreadWaitsForTheWriteOutUnderWay) {
