@@ -107,22 +107,12 @@ std::string marker(const std::string& cause) {
     return "---- Log Stopped (crash: " + cause + ") ----";
 }
 
-std::string signalMarker(const std::string& cause) {
-    return "---- Log Stopped (signal: " + cause + ") ----";
-}
-
 // The whole file after the crash: the start marker, every line logged, the crash marker
 // (none when `cause` is null: a switched-off logger stores no markers).
 Lines everyLineAnd(const char* cause) {
     Lines expected{kStart};
     for (int i = 1; i <= kLoggedLines; ++i) expected.push_back(loggedLine(i));
     if (cause) expected.push_back(marker(cause));
-    return expected;
-}
-
-Lines everyLineThen(const std::string& last) {
-    Lines expected = everyLineAnd(nullptr);
-    expected.push_back(last);
     return expected;
 }
 
@@ -203,6 +193,16 @@ TEST(Crash, AHandlerTheHostSetBeforeThePluginStillRuns) {
     expectEnding(runChild({"host-handler", log, note}), SIGSEGV, "host-handler");
     EXPECT_EQ(lines(log), everyLineAnd("SIGSEGV"));
     EXPECT_EQ(lines(note), Lines{"the host's handler ran"});
+}
+
+std::string signalMarker(const std::string& cause) {
+    return "---- Log Stopped (signal: " + cause + ") ----";
+}
+
+Lines everyLineThen(const std::string& last) {
+    Lines expected = everyLineAnd(nullptr);
+    expected.push_back(last);
+    return expected;
 }
 
 // A signal that would end the game where the host left its default in place: every line
