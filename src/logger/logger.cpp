@@ -107,6 +107,7 @@ int32_t Logger::writeLinesToSystem() {
 }
 
 bool Logger::moveEachLineToFileBuffer() {
+    const bool engineLines = engineLinesBuffered_;
     int32_t staged = 0;
     while (staged < lines_.used()) {
         const char* text = lines_.text(staged);
@@ -120,12 +121,17 @@ bool Logger::moveEachLineToFileBuffer() {
         file_.stage(text, length, bytes);
         // Staged lines are published before anything else can happen to them: the engine's
         // log gets each line as the file does, and none that never reaches it.
-        const LineBuffer::Destination destination = lines_.destination(staged);
-        if (destination.toEngine) handToEngine(destination.level, lines_.asText(staged));
+        if (engineLines) handStagedToEngine(staged);
         ++staged;
     }
     moveStaged(staged);
+    engineLinesBuffered_ = false;
     return true;
+}
+
+void Logger::handStagedToEngine(int32_t index) {
+    const LineBuffer::Destination destination = lines_.destination(index);
+    if (destination.toEngine) handToEngine(destination.level, lines_.asText(index));
 }
 
 void Logger::moveStaged(int32_t staged) {
@@ -171,14 +177,18 @@ int32_t Logger::store(int32_t level, const char* text, std::size_t length, Decor
         moveLinesToFileBuffer();
         if (lines_.full()) return LOG_SYS_ERROR;
     }
-    const bool stored = decorated ? storeDecorated(level, text, length)
-                                  : lines_.append({level, handsToEngine()}, text, length);
+    const bool toEngine = handsToEngine();
+    const bool stored = decorated ? storeDecorated({level, toEngine}, text, length)
+                                  : lines_.append({level, toEngine}, text, length);
     if (!stored) return LOG_SYS_ERROR;
+    if (toEngine) engineLinesBuffered_ = true;
     if (lines_.full()) return moveLinesToFileBuffer();
     return LOG_OK;
 }
 
-bool Logger::storeDecorated(int32_t level, const char* text, std::size_t length) {
+bool Logger::storeDecorated(LineBuffer::Destination destination, const char* text,
+                            std::size_t length) {
+    const int32_t level = destination.level;
     // The decorations in their order, each followed by one space; then the text.
     struct Part {
         const char* text;
@@ -201,7 +211,7 @@ bool Logger::storeDecorated(int32_t level, const char* text, std::size_t length)
     }
     if (options_ & LOG_OPT_PREFIX) decorate(prefix_.c_str(), prefix_.size());
     // Composed in place, in the slot the line is buffered in.
-    return lines_.appendComposed({level, handsToEngine()}, total, [&](char* out) {
+    return lines_.appendComposed(destination, total, [&](char* out) {
         for (int i = 0; i < partCount; ++i) {
             std::memcpy(out, parts[i].text, parts[i].length);
             out += parts[i].length;
@@ -223,7 +233,10 @@ void Logger::storeStartMarker() {
     // Lines buffered while the logger had no file follow the marker in the new file. When
     // the marker cannot go in front of them, it goes to the file ahead of them.
     const std::size_t length = std::strlen(kStartMarker);
-    if (lines_.full() || !lines_.prepend({kMarkerLevel, handsToEngine()}, kStartMarker, length)) {
+    const bool prepended =
+        !lines_.full() && lines_.prepend({kMarkerLevel, handsToEngine()}, kStartMarker, length);
+    if (prepended && handsToEngine()) engineLinesBuffered_ = true;
+    if (!prepended) {
         // The file has just been opened: its buffer is empty.
         const std::size_t bytes = lineBytes(kStartMarker, length);
         if (file_.makeRoomFor(bytes)) {

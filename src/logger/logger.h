@@ -113,7 +113,8 @@ class Logger {
     // Whether each line recorded now goes to the engine's log too, once it is written out (see
     // engine_lines.h).
     bool handsToEngine() const { return (options_ & LOG_OPT_ENGINE) != 0; }
-    bool storeDecorated(int32_t level, const char* text, std::size_t length);
+    bool storeDecorated(LineBuffer::Destination destination, const char* text, std::size_t length);
+    void handStagedToEngine(int32_t index);
     int32_t storeMarker(const char* marker);
     void storeStartMarker();
     bool moveEachLineToFileBuffer();
@@ -125,6 +126,9 @@ class Logger {
     ScriptText prefix_;
     LineBuffer lines_;
     uint8_t status_ = 0;
+    // Whether a buffered line may be one for the engine's log: without one, a write-out looks
+    // at no line's destination.
+    bool engineLinesBuffered_ = false;
     int32_t options_ = 0;
     int32_t baseLevel_ = 0;
 };
