@@ -55,16 +55,17 @@ bool LineBuffer::grow(Slot& slot, std::size_t length) {
     return true;
 }
 
-bool LineBuffer::append(const char* text, std::size_t length) {
-    return appendComposed(length, [&](char* out) { std::memcpy(out, text, length); });
+bool LineBuffer::append(Destination destination, const char* text, std::size_t length) {
+    return appendComposed(destination, length, [&](char* out) { std::memcpy(out, text, length); });
 }
 
-bool LineBuffer::prepend(const char* text, std::size_t length) {
+bool LineBuffer::prepend(Destination destination, const char* text, std::size_t length) {
     const int32_t position = first() == 0 ? capacity_ - 1 : first() - 1;
     Slot& slot = slots_[position];
     if (length >= slot.size && !grow(slot, length)) return false;
     std::memcpy(slot.text, text, length);
     slot.length = length;
+    slot.destination = destination;
     publish(position, used() + 1);
     return true;
 }

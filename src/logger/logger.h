@@ -62,6 +62,11 @@ class Logger {
     // refused bytes or there is no file: the lines that found no room stay buffered, in their
     // order, and no line is ever written twice.
     int32_t moveLinesToFileBuffer();
+    // moveLinesToFileBuffer, then every byte the file holds goes to the system whatever the
+    // options: what a script asks for when it forces a write, and what a save does, so that
+    // another process reading the file sees the lines and a kill a moment later keeps them.
+    // LOG_SYS_ERROR as moveLinesToFileBuffer, or when the system refused bytes (they stay held).
+    int32_t writeOutToSystem();
     int32_t setPrefixText(const char* text);
     // The name alone, before open is given the same one (which then cannot fail): a record
     // is known by its name before its file opens. False when no storage could be had.
@@ -70,9 +75,6 @@ class Logger {
     bool reservePrefix(std::size_t length) { return prefix_.reserve(length); }
     // Any prefix, the empty one (none set) included; with room reserved it cannot fail.
     bool restorePrefix(const char* text) { return prefix_.assign(text); }
-    // moveLinesToFileBuffer, then the file flushed whatever the options: for moments a game
-    // maker trusts, such as a save.
-    int32_t writeOutToSystem();
     // Stores kRestoredMarker as the markers are stored: raw, when the logger is on.
     int32_t markRestored();
 
@@ -101,8 +103,10 @@ class Logger {
     friend void writeOutAfterCrash(Logger& logger, const char* marker, std::size_t length);
 
     // Decorates `text` as the options ask and buffers it; writes the buffer out when the line
-    // fills it. `text` is finished text: nothing in it is interpreted. With LOG_OPT_ENGINE each
-    // line recorded, markers included, is handed to the engine's log as it is stored.
+    // fills it. `text` is finished text: nothing in it is interpreted. Each line recorded with
+    // LOG_OPT_ENGINE, markers included, is handed to the engine's log as it moves to the file's
+    // buffer, so that the engine's log gets exactly the lines the file gets (none that
+    // clearLoggerBuffer drops).
     int32_t addMessage(int32_t level, const char* text);
     // The same for a text (not null) whose length the caller already knows.
     int32_t addMessage(int32_t level, const char* text, std::size_t length) {
@@ -141,9 +145,11 @@ class Logger {
     enum class Decoration { AsTheOptionsSay, None };
 
     int32_t store(int32_t level, const char* text, std::size_t length, Decoration decoration);
-    // Whether each line recorded goes to the engine's log too (see engine_lines.h).
+    // Whether each line recorded now goes to the engine's log too, once it is written out (see
+    // engine_lines.h).
     bool handsToEngine() const { return (options_ & LOG_OPT_ENGINE) != 0; }
-    bool storeDecorated(int32_t level, const char* text, std::size_t length);
+    bool storeDecorated(LineBuffer::Destination destination, const char* text, std::size_t length);
+    void handStagedToEngine(int32_t index);
     int32_t storeMarker(const char* marker);
     void storeStartMarker();
     bool moveEachLineToFileBuffer();
@@ -162,6 +168,9 @@ class Logger {
     ScriptText prefix_;
     LineBuffer lines_;
     uint8_t status_ = 0;
+    // Whether a buffered line may be one for the engine's log: without one, a write-out looks
+    // at no line's destination.
+    bool engineLinesBuffered_ = false;
     int32_t options_ = 0;
     int32_t baseLevel_ = 0;
     int32_t limitKilobytes_ = 0;

@@ -244,6 +244,8 @@ TEST_F(PluginAllocations, MessagesAllocateNothingOnceWarm) {
     EXPECT_NE(std::time(nullptr), start) << "the clock did not turn within the count";
     EXPECT_EQ(during.news, 0u) << rounds * 50 * 4 << " calls";
     EXPECT_EQ(during.mallocs, 0u) << rounds * 50 * 4 << " calls";
+    // The engine gets the lines as they are written out: the last ones still wait.
+    ASSERT_EQ(call("forceLoggerBufferWriteToDiskAll"), LOG_OK);
     EXPECT_GE(host.engine.engineLogLines, (2000 + rounds * 50) * 1u) << "logAll reaches the engine";
 }
 

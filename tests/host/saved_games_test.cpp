@@ -304,7 +304,8 @@ TEST_F(SavedGames, OnlyLoggersThatAreOnGetTheRestoredMarker) {
     ASSERT_TRUE(host.saveGame(1));
     host.engine.engineLog.clear();
     ASSERT_TRUE(host.restoreGame(1));
-    // Raw, as the markers are, also in the engine's log.
+    // Raw, as the markers are, also in the engine's log once it is written out to the file.
+    ASSERT_EQ(intCall("forceLoggerBufferWriteToDiskById", {slot(on)}), 0);
     EXPECT_EQ(host.engine.engineLog, (std::vector<EngineLogLine>{{5, "%s", kRestored}}));
     host.library.unload();
     EXPECT_EQ(logLines("on.log"), (Lines{kStart, kRestored, kStop}));
