@@ -98,11 +98,11 @@ std::string snapshot() {
     std::string seen = std::to_string(registry.createdCount()) + " active " +
                        std::to_string(registry.activeLogger() ? registry.activeLogger()->id() : 0);
     for (const Logger* logger : registry.loggers()) {
-        char record[96];
-        std::snprintf(record, sizeof record, "\n%p %d %u %d %d %d %d ",
+        char record[160];
+        std::snprintf(record, sizeof record, "\n%p %d %u %d %d %d %d %d %d ",
                       static_cast<const void*>(logger), logger->id(), logger->status(),
                       logger->options(), logger->baseLevel(), logger->bufferLines(),
-                      logger->hasFile() ? 1 : 0);
+                      logger->fileLimitKilobytes(), logger->filesKept(), logger->hasFile() ? 1 : 0);
         seen += record;
         seen += logger->scriptName().c_str();
         seen += "|";

@@ -31,6 +31,12 @@ bool validBaseLevel(const SavedValue& value) {
 bool validBufferLines(const SavedValue& value) {
     return families::SetBufferSize::valid(value.number);
 }
+bool validFileLimit(const SavedValue& value) {
+    return families::SetFileLimit::validKilobytes(value.number);
+}
+bool validFilesKept(const SavedValue& value) {
+    return families::SetFileLimit::validFilesKept(value.number);
+}
 // A prefix is never set empty, but a logger that was never given one has the empty one.
 bool validPrefix(const SavedValue& value) {
     for (uint32_t i = 0; i < value.length; ++i) {
@@ -58,6 +64,24 @@ void applyBufferLines(Logger& logger, SavedValue& value) {
 void abandonBufferLines(SavedValue& value) {
     LineBuffer::releaseSlots(value.prepared);
     value.prepared = nullptr;
+}
+
+// The limit and the files kept are one setting to the logger, kept as two values: each takes
+// its half and leaves the other as it is. A fresh record takes them before its file opens, so
+// that the opening retires a file already past the saved limit, as any opening does.
+void applyFileLimit(Logger& logger, SavedValue& value) {
+    logger.setFileLimit(value.number, logger.filesKept());
+}
+void applyFilesKept(Logger& logger, SavedValue& value) {
+    logger.setFileLimit(logger.fileLimitKilobytes(), value.number);
+}
+bool prepareFileLimit(Logger& logger, SavedValue& value, bool fresh) {
+    if (fresh) applyFileLimit(logger, value);
+    return true;
+}
+bool prepareFilesKept(Logger& logger, SavedValue& value, bool fresh) {
+    if (fresh) applyFilesKept(logger, value);
+    return true;
 }
 
 bool preparePrefix(Logger& logger, SavedValue& value, bool) {
@@ -88,6 +112,12 @@ const SavedSetting kSavedSettings[] = {
     {true, "a logger's prefix holds a NUL byte", noNumber,
      [](const Logger& logger) -> const ScriptText& { return logger.prefix(); }, validPrefix,
      preparePrefix, applyPrefix, nothingToAbandon},
+    {false, "a logger's file size limit is out of range",
+     [](const Logger& logger) { return logger.fileLimitKilobytes(); }, noText, validFileLimit,
+     prepareFileLimit, applyFileLimit, nothingToAbandon},
+    {false, "a logger's count of files kept is out of range",
+     [](const Logger& logger) { return logger.filesKept(); }, noText, validFilesKept,
+     prepareFilesKept, applyFilesKept, nothingToAbandon},
 };
 
 }  // namespace quillet::saved

@@ -39,7 +39,7 @@ struct SavedSetting {
     void (*abandon)(SavedValue& value);
 };
 
-constexpr std::size_t kSavedSettingCount = 5;
+constexpr std::size_t kSavedSettingCount = 7;
 extern const SavedSetting kSavedSettings[kSavedSettingCount];
 
 }  // namespace quillet::saved

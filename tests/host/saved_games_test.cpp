@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -61,6 +62,8 @@ struct SavedLogger {
     int32_t baseLevel = 0;
     int32_t bufferLines = 4;
     std::string prefix;
+    int32_t fileLimitKilobytes = 0;
+    int32_t filesKept = 1;
 };
 
 SavedLogger named(int32_t id, std::string name) {
@@ -83,6 +86,8 @@ Bytes payload(int32_t nextId, int32_t activeId, const std::vector<SavedLogger>& 
             putNumber(out, static_cast<uint32_t>(number));
         }
         putText(out, logger.prefix);
+        putNumber(out, static_cast<uint32_t>(logger.fileLimitKilobytes));
+        putNumber(out, static_cast<uint32_t>(logger.filesKept));
     }
     return out;
 }
@@ -235,6 +240,39 @@ TEST_F(SavedGames, AKeptLoggerWritesItsLinesOutThenTakesTheSavedSettings) {
         << "no stop and no new start at the restore";
 }
 
+TEST_F(SavedGames, AKeptLoggerRotatesAtTheSavedFileLimitAndKeepsTheSavedFiles) {
+    const int32_t a = create("a.log");
+    ASSERT_EQ(intCall("setLoggerBufferSizeById", {slot(a), slot(1)}), 0);
+    ASSERT_EQ(intCall("setLoggerFileLimitById", {slot(a), slot(1), slot(2)}), 0);
+    ASSERT_TRUE(host.saveGame(1));
+    ASSERT_EQ(intCall("setLoggerFileLimitById", {slot(a), slot(0), slot(5)}), 0);
+    ASSERT_TRUE(host.restoreGame(1));
+    EXPECT_EQ(intCall("getLoggerFileLimitById", {slot(a)}), 1);
+    // Some sixty lines of 99 bytes: with the changed limit nothing would rotate, with the
+    // changed count a.3.log would be kept.
+    const std::string text(98, 'x');
+    for (int i = 0; i < 60; ++i) ASSERT_EQ(logById(a, text.c_str()), 0) << i;
+    for (const char* name : {"a.log", "a.1.log", "a.2.log"}) {
+        ASSERT_TRUE(std::filesystem::exists(dir.path(name))) << name;
+        EXPECT_LE(std::filesystem::file_size(dir.path(name)), 1024u) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path("a.3.log")));
+}
+
+TEST_F(SavedGames, ALoggerOpenedAgainRetiresAFileAlreadyPastTheSavedLimit) {
+    const int32_t a = create("a.log");
+    ASSERT_EQ(intCall("setLoggerFileLimitById", {slot(a), slot(1), slot(1)}), 0);
+    ASSERT_TRUE(host.saveGame(1));
+    ASSERT_EQ(intCall("deleteLoggerById", {slot(a)}), 0);
+    std::ofstream(dir.path("a.log"), std::ios::binary | std::ios::app)
+        << std::string(2000, 'f') << '\n';
+    const std::string full = test_support::readFile(dir.path("a.log"));
+    ASSERT_TRUE(host.restoreGame(1));
+    host.library.unload();
+    EXPECT_EQ(test_support::readFile(dir.path("a.1.log")), full);
+    EXPECT_EQ(logLines("a.log"), (Lines{kStart, kRestored, kStop}));
+}
+
 TEST_F(SavedGames, LoggersNotSavedAreClosedAndSavedOnesOpenAgainUnderTheirIds) {
     const int32_t a = create("a.log");
     ASSERT_EQ(intCall("setLoggerOptionsById", {slot(a), slot(kOptLevel)}), 0);
@@ -361,6 +399,7 @@ TEST_F(SavedGames, EveryBuildWritesTheSameBytesAndReadsTheOnesAnotherWrote) {
     ASSERT_EQ(intCall("setLoggerOptionsById", {slot(c), slot(kOptPrefix | kOptLevel)}), 0);
     ASSERT_EQ(intCall("setLoggerBaseLevelById", {slot(c), slot(2)}), 0);
     ASSERT_EQ(intCall("setLoggerBufferSizeById", {slot(c), slot(20)}), 0);
+    ASSERT_EQ(intCall("setLoggerFileLimitById", {slot(c), slot(64), slot(3)}), 0);
     ASSERT_EQ(intCall("setLoggerStatusById", {slot(a), slot(0)}), 0);
     ASSERT_TRUE(host.saveGame(1));
     const Bytes fixture(std::begin(kSavedGameFixture), std::end(kSavedGameFixture));
@@ -373,6 +412,8 @@ TEST_F(SavedGames, EveryBuildWritesTheSameBytesAndReadsTheOnesAnotherWrote) {
     savedC.baseLevel = 2;
     savedC.bufferLines = 20;
     savedC.prefix = "Room2";
+    savedC.fileLimitKilobytes = 64;
+    savedC.filesKept = 3;
     EXPECT_EQ(withHeader(payload(4, c, {savedA, savedC})), fixture);
 
     host.stop();
@@ -386,6 +427,10 @@ TEST_F(SavedGames, EveryBuildWritesTheSameBytesAndReadsTheOnesAnotherWrote) {
     EXPECT_EQ(prefixOf(c), "Room2");
     EXPECT_EQ(intCall("getLoggerBaseLevelById", {slot(c)}), 2);
     EXPECT_EQ(intCall("getLoggerBufferSizeById", {slot(c)}), 20);
+    EXPECT_EQ(intCall("getLoggerFileLimitById", {slot(c)}), 64);
+    // What no script can read back (the files kept) shows in the state saved again.
+    ASSERT_TRUE(host.saveGame(3));
+    EXPECT_EQ(saved(3), fixture);
     EXPECT_EQ(intCall("log", {slot(2), slot("%s"), slot("warned")}), 0);
     EXPECT_EQ(create("d.log"), 4);
     host.library.unload();
@@ -495,6 +540,14 @@ TEST_F(SavedGames, DataThatNoSaveCouldHoldChangesNothing) {
          "a logger's buffer size is out of range"},
         {"NUL in a prefix", with([](SavedLogger& l) { l.prefix = std::string("p\0", 2); }),
          "a logger's prefix holds a NUL byte"},
+        {"file limit -1", with([](SavedLogger& l) { l.fileLimitKilobytes = -1; }),
+         "a logger's file size limit is out of range"},
+        {"file limit past int", with([](SavedLogger& l) { l.fileLimitKilobytes = INT32_MIN; }),
+         "a logger's file size limit is out of range"},
+        {"files kept 10", with([](SavedLogger& l) { l.filesKept = 10; }),
+         "a logger's count of files kept is out of range"},
+        {"files kept -1", with([](SavedLogger& l) { l.filesKept = -1; }),
+         "a logger's count of files kept is out of range"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -511,10 +564,13 @@ TEST_F(SavedGames, DataThatNoSaveCouldHoldChangesNothing) {
     full.baseLevel = 5;
     full.bufferLines = 20;
     full.prefix = "p";
+    full.fileLimitKilobytes = INT32_MAX;
+    full.filesKept = 9;
     host.savedGames[8] = withHeader(payload(3, 2, {full, two}));
     ASSERT_TRUE(host.restoreGame(8));
     EXPECT_EQ(nameOf(1), "one.log");
     EXPECT_EQ(intCall("getLoggerStatusById", {slot(1)}), 255);
+    EXPECT_EQ(intCall("getLoggerFileLimitById", {slot(1)}), INT32_MAX);
     EXPECT_EQ(intCall("getActiveLoggerId"), 2);
 }
 
