@@ -11,6 +11,7 @@
 // AGS_EngineStartup and the declarations from the header AGS_EditorStartup registers, and every
 // call is the plugin host's engine-style call, so the fuzzer sees the plugin as the engine does.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -1075,6 +1076,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     };
     state->engine.resolveLocationsTo({root + "/saves", root, root});
 
+    // libFuzzer sets its own handlers only after this, and only where it finds none: the
+    // plugin's, which it would find, end the process at its first timer tick (SIGALRM) or
+    // interrupt. Ignored here, the plugin leaves these to the host, and libFuzzer takes them.
+    for (int signal : {SIGALRM, SIGINT, SIGTERM, SIGXFSZ, SIGUSR1, SIGUSR2}) {
+        ::signal(signal, SIG_IGN);
+    }
     AGS_EditorStartup(&state->editor);
     AGS_EngineStartup(state->engine.agsInterface());
     learnFunctions();

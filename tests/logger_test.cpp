@@ -534,11 +534,11 @@ TEST_F(LoggerTest, ReopenAfterLosingTheFileStartsWithTheMarkerThenTheKeptLines) 
         expected.push_back(kStop);
         EXPECT_EQ(lines(otherPath), expected);
 
-        // The engine gets each line as it is recorded: the new start marker after the kept
-        // lines, though the file has it before them; the dropped message not at all.
-        Handed handed{{kMarkerLevel, kStop}};
+        // The engine gets each line recorded with the option as its file gets it: the first
+        // file's stop marker (its start marker came before the option), then the new file's
+        // lines in the file's order; the dropped message not at all.
+        Handed handed{{kMarkerLevel, kStop}, {kMarkerLevel, kStart}};
         for (const std::string& line : c.kept) handed.emplace_back(LOG_LEVEL_INFO, line);
-        handed.emplace_back(kMarkerLevel, kStart);
         handed.emplace_back(kMarkerLevel, kStop);
         EXPECT_EQ(engine.handed(), handed);
     }

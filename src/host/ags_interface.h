@@ -53,6 +53,11 @@ class IAGSEditor {
 
 // The events an engine plugin can ask for; the module asks for one and ignores it.
 constexpr int32_t kRequestedEngineEvent = 4;
+// The engine's saving of a game and its restoring: the data is the handle of the saved game's
+// file, to write the module's own bytes to, or to read them from. A saved game that holds none
+// of the module's bytes brings no restore event.
+constexpr int32_t kSaveGameEvent = 0x10;
+constexpr int32_t kRestoreGameEvent = 0x20;
 // Oldest interface versions the module works with.
 constexpr int32_t kOldestEngineInterface = 3;
 constexpr int32_t kOldestEditorInterface = 1;

@@ -6,11 +6,11 @@
 namespace quillet::host {
 
 void installCrashHandlers() {
-    platform::catchCrashes(&writeOutAllLoggersAfterCrash);
+    platform::catchEndings(&writeOutAllLoggersAfterCrash);
 }
 
 void removeCrashHandlers() {
-    platform::stopCatchingCrashes();
+    platform::stopCatchingEndings();
 }
 
 }  // namespace quillet::host

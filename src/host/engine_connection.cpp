@@ -18,6 +18,8 @@ struct Connection {
     AddManagedObjectReaderFunction addManagedObjectReader = nullptr;
     RegisterUnserializedObjectFunction registerUnserializedObject = nullptr;
     CreateScriptStringFunction createScriptString = nullptr;
+    FileTransferFunction fileWrite = nullptr;
+    FileTransferFunction fileRead = nullptr;
 };
 
 Connection connection;
@@ -55,6 +57,8 @@ void connectEngine(IAGSEngine* engine) {
     connection.addManagedObjectReader = findService(engine, kAddManagedObjectReader);
     connection.registerUnserializedObject = findService(engine, kRegisterUnserializedObject);
     connection.createScriptString = findService(engine, kCreateScriptString);
+    connection.fileWrite = findService(engine, kFileWrite);
+    connection.fileRead = findService(engine, kFileRead);
     if (connection.log) {
         setEngineLineSink(toEngineLog);
     } else if (connection.printDebugConsole) {
@@ -70,6 +74,24 @@ void disconnectEngine() {
     setEngineLineSink(nullptr);
     setLocationResolver(nullptr);
     connection = Connection{};
+}
+
+void warnInEngineLog(const char* text) {
+    if (connection.log) {
+        connection.log(connection.engine, kEngineWarn, "%s", text);
+    } else if (connection.printDebugConsole) {
+        connection.printDebugConsole(connection.engine, text);
+    }
+}
+
+int32_t writeToEngineFile(const void* bytes, int32_t length, int32_t handle) {
+    if (!connection.fileWrite) return 0;
+    return connection.fileWrite(connection.engine, const_cast<void*>(bytes), length, handle);
+}
+
+int32_t readFromEngineFile(void* bytes, int32_t length, int32_t handle) {
+    if (!connection.fileRead) return 0;
+    return connection.fileRead(connection.engine, bytes, length, handle);
 }
 
 std::size_t resolveFilePath(const char* scriptPath, char* buffer, std::size_t bufferLength) {

@@ -28,4 +28,13 @@ void addManagedObjectReader(const char* typeName, void* reader);
 void registerUnserializedObject(int32_t key, const void* object, void* callbacks);
 const char* createScriptString(const char* text);
 
+// One line about the module itself in the engine's log: through Log at warn level where the
+// engine has it, else its debug console, else nowhere.
+void warnInEngineLog(const char* text);
+
+// The engine's FWrite and FRead on the saved game's file `handle`: the count of bytes moved, or
+// 0 when there is no engine.
+int32_t writeToEngineFile(const void* bytes, int32_t length, int32_t handle);
+int32_t readFromEngineFile(void* bytes, int32_t length, int32_t handle);
+
 }  // namespace quillet::host

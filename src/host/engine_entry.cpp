@@ -6,6 +6,7 @@
 #include "host/entry_points.h"
 #include "host/logger_type.h"
 #include "host/plugin_version.h"
+#include "host/saved_game_events.h"
 #include "host/script_functions.h"
 
 namespace quillet::host {
@@ -35,12 +36,19 @@ void AGS_EngineStartup(IAGSEngine* engineInterface) {
         if (member.setterName) engine->RegisterScriptFunction(member.setterName, member.setter());
     }
     engine->RequestEventHook(kRequestedEngineEvent);
+    // The loggers follow the saved game.
+    engine->RequestEventHook(kSaveGameEvent | kRestoreGameEvent);
     connectEngine(engine);
     registerLoggerType();
     installCrashHandlers();
 }
 
-intptr_t AGS_EngineOnEvent(int, intptr_t) {
+intptr_t AGS_EngineOnEvent(int event, intptr_t data) {
+    // No engine, no file to read or write: a host that sends these without starting the
+    // module first gets nothing done.
+    if (!engine) return 0;
+    if (event == kSaveGameEvent) saveLoggersToEngineFile(static_cast<int32_t>(data));
+    if (event == kRestoreGameEvent) restoreLoggersFromEngineFile(static_cast<int32_t>(data));
     return 0;
 }
 

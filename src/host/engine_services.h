@@ -55,6 +55,9 @@ using RegisterUnserializedObjectFunction = void(QUILLET_HOSTCALL*)(IAGSEngine*, 
                                                                    const void* object,
                                                                    void* callbacks);
 using CreateScriptStringFunction = const char*(QUILLET_HOSTCALL*)(IAGSEngine*, const char* text);
+// FWrite and FRead on a saved game's file handle.
+using FileTransferFunction = int32_t(QUILLET_HOSTCALL*)(IAGSEngine*, void* buffer, int32_t length,
+                                                        int32_t handle);
 
 // The services the module may use, as measured in the engines (interface 26 is AGS 3.6.0, 28
 // is 3.6.1, 30 is 3.6.2 and later).
@@ -68,6 +71,11 @@ inline constexpr EngineService<ResolveFilePathFunction> kResolveFilePath{27, 98,
 // A line in the engine's own log at a level of the engine's (2 fatal to 6 debug); `format` is
 // a printf format, so a text goes as Log(level, "%s", text).
 inline constexpr EngineService<LogFunction> kLog{29, 101, 95};
+// Writes to and reads from the file of a saved game whose handle the SAVEGAME or RESTOREGAME
+// event gives; each answers the count of bytes moved (0 at the end of the file). Engines have
+// had them as long as the module works with any.
+inline constexpr EngineService<FileTransferFunction> kFileWrite{kOldestEngineInterface, 21, 18};
+inline constexpr EngineService<FileTransferFunction> kFileRead{kOldestEngineInterface, 22, 19};
 
 // The managed-object services, slots 73 to 78 (Windows) and 69 to 74. They were measured in
 // engines of interface 30; every engine of 27 and later has them, as its table reaches slot

@@ -17,12 +17,19 @@ constexpr std::size_t kFirstBlock = 64;
 
 }  // namespace
 
-void LineBuffer::create(int32_t capacity) {
+void* LineBuffer::makeSlots(int32_t capacity) {
+    return std::calloc(static_cast<std::size_t>(capacity), sizeof(Slot));
+}
+
+void LineBuffer::releaseSlots(void* slots) {
+    std::free(slots);
+}
+
+void LineBuffer::create(int32_t capacity, void* slots) {
     release();
     capacity_ = capacity;
-    auto* slots = static_cast<Slot*>(std::calloc(static_cast<std::size_t>(capacity), sizeof(Slot)));
     completeBeforePublishing();
-    slots_ = slots;
+    slots_ = static_cast<Slot*>(slots);
 }
 
 void LineBuffer::release() {
@@ -48,16 +55,17 @@ bool LineBuffer::grow(Slot& slot, std::size_t length) {
     return true;
 }
 
-bool LineBuffer::append(const char* text, std::size_t length) {
-    return appendComposed(length, [&](char* out) { std::memcpy(out, text, length); });
+bool LineBuffer::append(Destination destination, const char* text, std::size_t length) {
+    return appendComposed(destination, length, [&](char* out) { std::memcpy(out, text, length); });
 }
 
-bool LineBuffer::prepend(const char* text, std::size_t length) {
+bool LineBuffer::prepend(Destination destination, const char* text, std::size_t length) {
     const int32_t position = first() == 0 ? capacity_ - 1 : first() - 1;
     Slot& slot = slots_[position];
     if (length >= slot.size && !grow(slot, length)) return false;
     std::memcpy(slot.text, text, length);
     slot.length = length;
+    slot.destination = destination;
     publish(position, used() + 1);
     return true;
 }

@@ -24,7 +24,13 @@ class LineBuffer {
 
     // Replaces the buffer (its lines are dropped) by `capacity` empty slots, 1 to 20. When
     // memory runs out there is no buffer afterwards, though capacity() answers `capacity`.
-    void create(int32_t capacity);
+    void create(int32_t capacity) { create(capacity, makeSlots(capacity)); }
+    // The same with slots had beforehand from makeSlots(capacity), so that nothing can fail.
+    void create(int32_t capacity, void* slots);
+    // Slots for a buffer of `capacity` lines, for a create that must not fail later; nullptr
+    // when memory runs out. Slots never given to create go back with releaseSlots.
+    static void* makeSlots(int32_t capacity);
+    static void releaseSlots(void* slots);
     // Frees the slots and their blocks: no buffer until the next create.
     void release();
 
@@ -33,33 +39,42 @@ class LineBuffer {
     int32_t used() const { return static_cast<int32_t>(state_ & kUsedMask); }
     bool full() const { return used() == capacity_; }
 
+    // What a line carries besides its text to where it is written out: its level, and whether
+    // it goes to the engine's log too (as the logger's options said when it was recorded).
+    struct Destination {
+        int32_t level;
+        bool toEngine;
+    };
+
     // Buffers `length` bytes of `text` as the newest line; the buffer exists and is not full.
     // False, storing nothing, when memory runs out.
-    bool append(const char* text, std::size_t length);
+    bool append(Destination destination, const char* text, std::size_t length);
     // The same for a line that `compose(char* out)` writes in place: exactly `length` bytes.
     template <class Compose>
-    bool appendComposed(std::size_t length, Compose compose) {
+    bool appendComposed(Destination destination, std::size_t length, Compose compose) {
         Slot& slot = slots_[wrap(first() + used())];
         if (length >= slot.size && !grow(slot, length)) return false;
         compose(slot.text);
         slot.length = length;
+        slot.destination = destination;
         completeBeforePublishing();
         ++state_;  // one more line, from the same first slot
         return true;
     }
     // Buffers a line in front of the others; the buffer exists and is not full.
-    bool prepend(const char* text, std::size_t length);
+    bool prepend(Destination destination, const char* text, std::size_t length);
 
     // The buffered line `index`, 0 being the oldest.
     const char* text(int32_t index) const { return slotOf(index).text; }
-    // The line stored last (there is one) as a C string: its block always has room for the
-    // NUL, which goes in only now, as few lines need it.
-    const char* newestAsText() {
-        Slot& slot = slots_[wrap(first() + used() - 1)];
+    // The same as a C string: its block always has room for the NUL, which goes in only now,
+    // as few lines need it.
+    const char* asText(int32_t index) {
+        Slot& slot = slots_[wrap(first() + index)];
         slot.text[slot.length] = '\0';
         return slot.text;
     }
     std::size_t length(int32_t index) const { return slotOf(index).length; }
+    Destination destination(int32_t index) const { return slotOf(index).destination; }
     // For a crash handler: hands the lines the buffer has published, oldest first, to
     // `visit(text, length)`, reading the published word once.
     template <class Visit>
@@ -89,6 +104,7 @@ class LineBuffer {
         char* text;
         std::size_t length;
         std::size_t size;  // of the block at `text`
+        Destination destination;
     };
 
     // The first line's slot in the upper half of the word, the count of lines in the lower.

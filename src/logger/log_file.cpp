@@ -110,12 +110,24 @@ bool LogFile::flush() {
         const std::size_t taken = writeSome(bytes_ + start_, end_ - start_);
         if (taken == 0) {
             failBySystem();
+            if (platform::refusedForFileSize()) takeBackUnfinishedLine();
             return false;
         }
         start_ += taken;
     }
     forgetHeld();
     return true;
+}
+
+// A file at its size limit took the first part of a line and will never take the rest: that
+// part is cut off the file again and held once more, so that the file ends with a whole line.
+// The buffer always begins with a whole line, so its last line end before start_ is where the
+// unfinished line began.
+void LogFile::takeBackUnfinishedLine() {
+    std::size_t lineStart = start_;
+    while (lineStart > 0 && bytes_[lineStart - 1] != '\n') --lineStart;
+    if (lineStart == start_ || !platform::cutFileEnd(handle_, start_ - lineStart)) return;
+    start_ = lineStart;
 }
 
 bool LogFile::close() {

@@ -113,6 +113,7 @@ class LogFile {
     bool openAgain(uint64_t& size);
     // Hands the keeping of the shared count to another LogFile open on the file, if any.
     void passSizeKeeping();
+    void takeBackUnfinishedLine();
     // Empties the newly opened `file` as `mode` asks, or tells whether its kept content ends
     // inside a line; false when the system refuses to empty it.
     bool prepare(platform::FileHandle file, const char* path, int32_t mode,

@@ -38,9 +38,12 @@ std::size_t foldersNamed(const char* afterToken) {
     return folders;
 }
 
+}  // namespace
+
 // Makes the last `count` folders on the way to the file `path` names, shallowest first, where
-// they are missing. Whatever cannot be made shows when the file is opened.
-void makeFolders(char* path, std::size_t count) {
+// they are missing, and notes those it made. Whatever cannot be made shows when the file is
+// opened.
+void LogPath::makeFolders(char* path, std::size_t count) {
     // Each folder's name ends where a run of separators starts: found from the deepest.
     std::size_t end = std::strlen(path);
     while (end > 0 && !separatesInPath(path[end - 1])) --end;  // the file's own name
@@ -58,12 +61,32 @@ void makeFolders(char* path, std::size_t count) {
         if (!separatesInPath(path[at]) || separatesInPath(path[at - 1])) continue;
         const char separator = path[at];
         path[at] = '\0';
-        platform::createFolder(path);
+        if (platform::createFolder(path)) {
+            // Each folder is inside the one before: once one is new, those made after it are
+            // too, and the folders made are those ending from here to the deepest made.
+            if (shallowestMade_ == 0) shallowestMade_ = at;
+            deepestMade_ = at;
+        }
         path[at] = separator;
     }
 }
 
-}  // namespace
+void LogPath::removeFoldersMade() {
+    if (shallowestMade_ == 0) return;
+    char* path = resolved_;
+    // Deepest first, each one only if it is empty (something may have been put there meanwhile),
+    // and no further up once one stays.
+    for (std::size_t at = deepestMade_ + 1; at-- > shallowestMade_;) {
+        if (!separatesInPath(path[at]) || separatesInPath(path[at - 1])) continue;
+        const char separator = path[at];
+        path[at] = '\0';
+        const bool removed = platform::removeEmptyFolder(path);
+        path[at] = separator;
+        if (!removed) break;
+    }
+    shallowestMade_ = 0;
+    deepestMade_ = 0;
+}
 
 void setLocationResolver(LocationResolver resolver, int32_t engineInterface) {
     locationResolver = resolver;

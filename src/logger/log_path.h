@@ -47,12 +47,22 @@ class LogPath {
     // Why there is no path.
     Failure failure() const { return failure_; }
 
+    // For a path whose file could not be opened: removes the folders this path made, so that
+    // a refused opening leaves nothing behind. Only those it made, deepest first, each only
+    // if empty.
+    void removeFoldersMade();
+
   private:
     bool resolve(const char* name, std::size_t tokenLength);
+    void makeFolders(char* path, std::size_t count);
 
     const char* path_ = nullptr;
     char* resolved_ = nullptr;
     Failure failure_;
+    // Where the names of the shallowest and the deepest folder made end in resolved_; 0 for
+    // none made (a folder's name never ends at 0).
+    std::size_t shallowestMade_ = 0;
+    std::size_t deepestMade_ = 0;
 };
 
 }  // namespace quillet

@@ -58,7 +58,7 @@ int32_t Logger::open(const char* name, bool creating, int32_t mode) {
         return LOG_SYS_ERROR;
     }
     if (mode != LOG_OVERWRITE && mode != LOG_APPEND) return LOG_INVALID_MODE;
-    const LogPath openedPath(scriptName_.c_str());
+    LogPath openedPath(scriptName_.c_str());
     if (!openedPath.c_str()) {
         fileFailure_ = openedPath.failure();
         return refuse(fileFailure_);
@@ -66,6 +66,7 @@ int32_t Logger::open(const char* name, bool creating, int32_t mode) {
     CrashSharedLock change;
     if (!file_.open(openedPath.c_str(), mode)) {
         fileFailure_ = file_.failure();
+        openedPath.removeFoldersMade();
         return refuse(fileFailure_);
     }
     fileFailure_ = {};
@@ -112,9 +113,13 @@ void Logger::setBufferLines(int32_t capacity) {
     } else if (capacity > LOG_MAX_BUFFER_LINES) {
         capacity = LOG_MAX_BUFFER_LINES;
     }
+    setBufferLines(capacity, LineBuffer::makeSlots(capacity));
+}
+
+void Logger::setBufferLines(int32_t capacity, void* slots) {
     CrashSharedLock change;
     if (lines_.exists()) moveLinesToFileBuffer();
-    lines_.create(capacity);
+    lines_.create(capacity, slots);
 }
 
 int32_t Logger::moveLinesToFileBuffer() {
@@ -127,6 +132,17 @@ int32_t Logger::moveLinesToFileBuffer() {
     if (!moveEachLineToFileBuffer()) return refuseForFile();
     if ((options_ & LOG_OPT_FLUSH) && !file_.flush()) return refuseForFile();
     return LOG_OK;
+}
+
+int32_t Logger::writeOutToSystem() {
+    const int32_t moved = moveLinesToFileBuffer();
+    if (moved != LOG_OK) return moved;
+    CrashSharedLock change;
+    return (options_ & LOG_OPT_FLUSH) || file_.flush() ? LOG_OK : refuseForFile();
+}
+
+int32_t Logger::markRestored() {
+    return storeMarker(kRestoredMarker);
 }
 
 void Logger::retireIfFull() {
@@ -181,6 +197,7 @@ int32_t Logger::refuseForNoFile() const {
 }
 
 bool Logger::moveEachLineToFileBuffer() {
+    const bool engineLines = engineLinesBuffered_;
     int32_t staged = 0;
     while (staged < lines_.used()) {
         const char* text = lines_.text(staged);
@@ -192,10 +209,19 @@ bool Logger::moveEachLineToFileBuffer() {
             if (!file_.makeRoomFor(bytes)) return false;
         }
         file_.stage(text, length, bytes);
+        // Staged lines are published before anything else can happen to them: the engine's
+        // log gets each line as the file does, and none that never reaches it.
+        if (engineLines) handStagedToEngine(staged);
         ++staged;
     }
     moveStaged(staged);
+    engineLinesBuffered_ = false;
     return true;
+}
+
+void Logger::handStagedToEngine(int32_t index) {
+    const LineBuffer::Destination destination = lines_.destination(index);
+    if (destination.toEngine) handToEngine(destination.level, lines_.asText(index));
 }
 
 void Logger::moveStaged(int32_t staged) {
@@ -242,15 +268,18 @@ int32_t Logger::store(int32_t level, const char* text, std::size_t length, Decor
         moveLinesToFileBuffer();
         if (lines_.full()) return LOG_SYS_ERROR;
     }
-    const bool stored =
-        decorated ? storeDecorated(level, text, length) : lines_.append(text, length);
+    const bool toEngine = handsToEngine();
+    const bool stored = decorated ? storeDecorated({level, toEngine}, text, length)
+                                  : lines_.append({level, toEngine}, text, length);
     if (!stored) return refuse({Cause::NoMemory, 0});
-    if (handsToEngine()) handToEngine(level, lines_.newestAsText());
+    if (toEngine) engineLinesBuffered_ = true;
     if (lines_.full()) return moveLinesToFileBuffer();
     return LOG_OK;
 }
 
-bool Logger::storeDecorated(int32_t level, const char* text, std::size_t length) {
+bool Logger::storeDecorated(LineBuffer::Destination destination, const char* text,
+                            std::size_t length) {
+    const int32_t level = destination.level;
     // The decorations in their order, each followed by one space; then the text.
     struct Part {
         const char* text;
@@ -273,7 +302,7 @@ bool Logger::storeDecorated(int32_t level, const char* text, std::size_t length)
     }
     if (options_ & LOG_OPT_PREFIX) decorate(prefix_.c_str(), prefix_.size());
     // Composed in place, in the slot the line is buffered in.
-    return lines_.appendComposed(total, [&](char* out) {
+    return lines_.appendComposed(destination, total, [&](char* out) {
         for (int i = 0; i < partCount; ++i) {
             std::memcpy(out, parts[i].text, parts[i].length);
             out += parts[i].length;
@@ -295,13 +324,16 @@ void Logger::storeStartMarker() {
     // Lines buffered while the logger had no file follow the marker in the new file. When
     // the marker cannot go in front of them, it goes to the file ahead of them.
     const std::size_t length = std::strlen(kStartMarker);
-    if (handsToEngine()) handToEngine(kMarkerLevel, kStartMarker);
-    if (lines_.full() || !lines_.prepend(kStartMarker, length)) {
+    const bool prepended =
+        !lines_.full() && lines_.prepend({kMarkerLevel, handsToEngine()}, kStartMarker, length);
+    if (prepended && handsToEngine()) engineLinesBuffered_ = true;
+    if (!prepended) {
         // The file has just been opened: its buffer is empty.
         const std::size_t bytes = lineBytes(kStartMarker, length);
         if (file_.makeRoomFor(bytes)) {
             file_.stage(kStartMarker, length, bytes);
             file_.publishStaged();
+            if (handsToEngine()) handToEngine(kMarkerLevel, kStartMarker);
         }
         moveLinesToFileBuffer();
     } else if (lines_.full()) {

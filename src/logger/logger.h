@@ -18,6 +18,8 @@ class Logger {
     // Texts of the start and stop markers; they are stored without decorations.
     static constexpr const char* kStartMarker = "---- Log Started ----";
     static constexpr const char* kStopMarker = "---- Log Stopped ----";
+    // Where a restored saved game took the story back to, stored as the markers are.
+    static constexpr const char* kRestoredMarker = "---- Saved Game Restored ----";
     // The first line of the fresh file that a full one was retired for.
     static constexpr const char* kContinuedMarker = "---- Log Continued ----";
     // filesKept is 0 to this.
@@ -51,13 +53,30 @@ class Logger {
     // lines (clamped: 0 or less gives 4, above 20 gives 20). Lines that could not be written
     // are lost with the old buffer.
     void setBufferLines(int32_t capacity);
+    // The same for a capacity of 1 to 20, with slots had beforehand from
+    // LineBuffer::makeSlots(capacity): it cannot fail.
+    void setBufferLines(int32_t capacity, void* slots);
     // Moves the buffered lines, oldest first, to the file's own buffer, which hands them to
     // the system when it runs out of room, and with LOG_OPT_FLUSH at the end. LOG_OK when
     // every line is in the file or waiting in its buffer; LOG_SYS_ERROR when the system
     // refused bytes or there is no file: the lines that found no room stay buffered, in their
     // order, and no line is ever written twice.
     int32_t moveLinesToFileBuffer();
+    // moveLinesToFileBuffer, then every byte the file holds goes to the system whatever the
+    // options: what a script asks for when it forces a write, and what a save does, so that
+    // another process reading the file sees the lines and a kill a moment later keeps them.
+    // LOG_SYS_ERROR as moveLinesToFileBuffer, or when the system refused bytes (they stay held).
+    int32_t writeOutToSystem();
     int32_t setPrefixText(const char* text);
+    // The name alone, before open is given the same one (which then cannot fail): a record
+    // is known by its name before its file opens. False when no storage could be had.
+    bool nameBeforeOpening(const char* name) { return scriptName_.assign(name); }
+    // Room for a prefix of `length` bytes, so that giving it one cannot fail.
+    bool reservePrefix(std::size_t length) { return prefix_.reserve(length); }
+    // Any prefix, the empty one (none set) included; with room reserved it cannot fail.
+    bool restorePrefix(const char* text) { return prefix_.assign(text); }
+    // Stores kRestoredMarker as the markers are stored: raw, when the logger is on.
+    int32_t markRestored();
 
     // The file's size limit, in KiB (0: none), and how many retired files are kept. A write-out
     // that would take the file past the limit retires it first (LogFile::retire), and the fresh
@@ -84,8 +103,10 @@ class Logger {
     friend void writeOutAfterCrash(Logger& logger, const char* marker, std::size_t length);
 
     // Decorates `text` as the options ask and buffers it; writes the buffer out when the line
-    // fills it. `text` is finished text: nothing in it is interpreted. With LOG_OPT_ENGINE each
-    // line recorded, markers included, is handed to the engine's log as it is stored.
+    // fills it. `text` is finished text: nothing in it is interpreted. Each line recorded with
+    // LOG_OPT_ENGINE, markers included, is handed to the engine's log as it moves to the file's
+    // buffer, so that the engine's log gets exactly the lines the file gets (none that
+    // clearLoggerBuffer drops).
     int32_t addMessage(int32_t level, const char* text);
     // The same for a text (not null) whose length the caller already knows.
     int32_t addMessage(int32_t level, const char* text, std::size_t length) {
@@ -124,9 +145,11 @@ class Logger {
     enum class Decoration { AsTheOptionsSay, None };
 
     int32_t store(int32_t level, const char* text, std::size_t length, Decoration decoration);
-    // Whether each line recorded goes to the engine's log too (see engine_lines.h).
+    // Whether each line recorded now goes to the engine's log too, once it is written out (see
+    // engine_lines.h).
     bool handsToEngine() const { return (options_ & LOG_OPT_ENGINE) != 0; }
-    bool storeDecorated(int32_t level, const char* text, std::size_t length);
+    bool storeDecorated(LineBuffer::Destination destination, const char* text, std::size_t length);
+    void handStagedToEngine(int32_t index);
     int32_t storeMarker(const char* marker);
     void storeStartMarker();
     bool moveEachLineToFileBuffer();
@@ -145,6 +168,9 @@ class Logger {
     ScriptText prefix_;
     LineBuffer lines_;
     uint8_t status_ = 0;
+    // Whether a buffered line may be one for the engine's log: without one, a write-out looks
+    // at no line's destination.
+    bool engineLinesBuffered_ = false;
     int32_t options_ = 0;
     int32_t baseLevel_ = 0;
     int32_t limitKilobytes_ = 0;

@@ -26,6 +26,18 @@ bool ScriptText::assign(const char* text) {
     return true;
 }
 
+bool ScriptText::reserve(std::size_t length) {
+    if (length + 1 <= capacity_) return true;
+    std::size_t granted = 0;
+    char* block = acquireTextStorage(length + 1, granted);
+    if (!block) return false;
+    std::memcpy(block, c_str(), length_ + 1);
+    if (data_) releaseTextStorage(data_, capacity_);
+    data_ = block;
+    capacity_ = granted;
+    return true;
+}
+
 bool ScriptText::equals(const char* text) const {
     return std::strcmp(c_str(), text) == 0;
 }

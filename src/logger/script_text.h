@@ -18,6 +18,9 @@ class ScriptText {
     // Copies `text` (NUL-terminated, not null). False when no storage could be had; the
     // old text stays then.
     bool assign(const char* text);
+    // Room for a text of `length` bytes, so that assigning one of that length or shorter
+    // cannot fail; the text stays. False when no storage could be had.
+    bool reserve(std::size_t length);
 
     // Never null: an unset text is the constant empty text.
     const char* c_str() const { return data_ ? data_ : ""; }

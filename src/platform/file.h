@@ -74,6 +74,8 @@ bool readLastByte(const char* path, const FileIdentity& identity, uint64_t size,
 
 // Makes the folder `path`; false when it is not made (it may exist already).
 bool createFolder(const char* path);
+// Removes the folder `path` if it is empty; false when it is not removed.
+bool removeEmptyFolder(const char* path);
 
 // Gives the file at `from` the name `to`, replacing a file that bears it. False when the
 // system refuses (the file is missing, or held by another program on Windows).
@@ -103,6 +105,14 @@ inline bool writeAll(FileHandle file, const char* bytes, std::size_t length) {
     }
     return true;
 }
+
+// Whether the write refused last on this thread met the limit the system sets on the size of
+// the process's files (EFBIG under RLIMIT_FSIZE on POSIX; Windows sets none): no later write
+// passes it, so what a write took of a line will never be followed by the rest.
+bool refusedForFileSize();
+// Drops the last `bytes` bytes of the regular `file` (shrinking is allowed past any size
+// limit). False when the system refuses.
+bool cutFileEnd(FileHandle file, uint64_t bytes);
 
 // False when the system reports that the file could not be closed cleanly (data may be lost).
 bool closeFile(FileHandle file);

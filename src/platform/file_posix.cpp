@@ -9,6 +9,8 @@
 #include <cstdio>
 
 #include "platform/file.h"
+#include "platform/own_write.h"
+#include "platform/thread.h"
 
 namespace quillet::platform {
 
@@ -110,7 +112,14 @@ bool removeFile(const char* path) {
     return ::unlink(path) == 0;
 }
 
+bool removeEmptyFolder(const char* path) {
+    return ::rmdir(path) == 0;
+}
+
+std::atomic<uintptr_t> ownWriteThread{0};
+
 std::size_t writeSome(FileHandle file, const char* bytes, std::size_t length) {
+    const OwnWrite writing(callingThreadTag());
     for (;;) {
         const ssize_t taken = ::write(static_cast<int>(file), bytes, length);
         if (taken > 0) return static_cast<std::size_t>(taken);
@@ -141,6 +150,21 @@ std::size_t writeSomeToPipe(FileHandle file, const char* bytes, std::size_t leng
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     errno = failure;
     return taken;
+}
+
+bool refusedForFileSize() {
+    return errno == EFBIG;
+}
+
+bool cutFileEnd(FileHandle file, uint64_t bytes) {
+    FileFacts facts;
+    if (!describeDescriptor(static_cast<int>(file), facts) || !facts.regular) return false;
+    if (bytes > facts.size) return false;
+    int result = -1;
+    do {
+        result = ::ftruncate(static_cast<int>(file), static_cast<off_t>(facts.size - bytes));
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
 }
 
 bool closeFile(FileHandle file) {

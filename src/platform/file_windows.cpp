@@ -156,6 +156,11 @@ bool removeFile(const char* path) {
     return (wide.wide() ? DeleteFileW(wide.wide()) : DeleteFileA(path)) != 0;
 }
 
+bool removeEmptyFolder(const char* path) {
+    const WidePath wide(path);
+    return (wide.wide() ? RemoveDirectoryW(wide.wide()) : RemoveDirectoryA(path)) != 0;
+}
+
 std::size_t writeSome(FileHandle file, const char* bytes, std::size_t length) {
     constexpr std::size_t kLargestWrite = std::size_t{1} << 30;
     const auto asked = static_cast<DWORD>(length < kLargestWrite ? length : kLargestWrite);
@@ -167,6 +172,16 @@ std::size_t writeSome(FileHandle file, const char* bytes, std::size_t length) {
 // Windows raises no signal for a pipe whose reader has gone: the write is refused.
 std::size_t writeSomeToPipe(FileHandle file, const char* bytes, std::size_t length) {
     return writeSome(file, bytes, length);
+}
+
+// Windows limits no process's file sizes: a file system's own limit (4 GiB on FAT32) shows as a
+// full disk, which may pass.
+bool refusedForFileSize() {
+    return false;
+}
+
+bool cutFileEnd(FileHandle, uint64_t) {
+    return false;
 }
 
 bool closeFile(FileHandle file) {

@@ -1,8 +1,15 @@
-// The fatal signals. The handler runs on a stack of its own, uses only async-signal-safe calls
-// (the reaction, the plugin's write-out, writes with write(2) alone), and hands each signal on by
-// putting the previous disposition back: the previous handler is then called as the system would
-// have called it, and a default action is carried out by raising the signal anew, so that the
-// process ends by it, core dump and all.
+// The signals that end a game. The handler runs on a stack of its own (on the script thread),
+// uses only async-signal-safe calls (the reaction, the plugin's write-out, writes with write(2)
+// alone), and hands each signal on by putting the previous disposition back: the previous
+// handler is then called as the system would have called it, and a default action is carried
+// out by raising the signal anew, so that the process ends by it, core dump, exit status and
+// all.
+//
+// The crashes are caught whatever the host did before, as its handler is chained. Every other
+// signal whose default action ends the process is caught only where that default is in place
+// when the plugin starts: a host that handles one (the engine turns SIGTERM and SIGINT into a
+// normal quit, which writes every line) or ignores it keeps it to itself. SIGKILL and SIGSTOP
+// cannot be caught at all.
 #include <signal.h>
 #include <sys/mman.h>
 
@@ -12,6 +19,7 @@
 
 #include "platform/memory.h"
 #include "platform/no_code_at_load.h"
+#include "platform/own_write.h"
 #include "platform/signals.h"
 #include "platform/thread.h"
 
@@ -19,19 +27,57 @@ namespace quillet::platform {
 
 namespace {
 
+enum class Catch {
+    // A crash: always caught, the host's handler chained.
+    Always,
+    // Caught only where the default action is in place at the start.
+    WhereDefault,
+    // As WhereDefault, but let go when the plugin's own write raised it: that write is then
+    // refused (EFBIG) and the game goes on.
+    WhereDefaultButOwnWrites,
+};
+
 struct CaughtSignal {
     int number;
     const char* name;
+    Ending ending;
+    Catch when;
 };
 constexpr CaughtSignal kCaught[] = {
-    {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"},   {SIGILL, "SIGILL"},
-    {SIGFPE, "SIGFPE"},   {SIGABRT, "SIGABRT"},
+    {SIGSEGV, "SIGSEGV", Ending::Crash, Catch::Always},
+    {SIGBUS, "SIGBUS", Ending::Crash, Catch::Always},
+    {SIGILL, "SIGILL", Ending::Crash, Catch::Always},
+    {SIGFPE, "SIGFPE", Ending::Crash, Catch::Always},
+    {SIGABRT, "SIGABRT", Ending::Crash, Catch::Always},
+    {SIGHUP, "SIGHUP", Ending::Signal, Catch::WhereDefault},
+    {SIGINT, "SIGINT", Ending::Signal, Catch::WhereDefault},
+    {SIGQUIT, "SIGQUIT", Ending::Signal, Catch::WhereDefault},
+    {SIGTERM, "SIGTERM", Ending::Signal, Catch::WhereDefault},
+    // The plugin's own writes to a pipe hold SIGPIPE back (file_posix.cpp): one caught here
+    // comes from the game's.
+    {SIGPIPE, "SIGPIPE", Ending::Signal, Catch::WhereDefault},
+    {SIGALRM, "SIGALRM", Ending::Signal, Catch::WhereDefault},
+    {SIGVTALRM, "SIGVTALRM", Ending::Signal, Catch::WhereDefault},
+    {SIGPROF, "SIGPROF", Ending::Signal, Catch::WhereDefault},
+    {SIGUSR1, "SIGUSR1", Ending::Signal, Catch::WhereDefault},
+    {SIGUSR2, "SIGUSR2", Ending::Signal, Catch::WhereDefault},
+    {SIGXCPU, "SIGXCPU", Ending::Signal, Catch::WhereDefault},
+    {SIGSYS, "SIGSYS", Ending::Signal, Catch::WhereDefault},
+    {SIGTRAP, "SIGTRAP", Ending::Signal, Catch::WhereDefault},
+#ifdef SIGPWR
+    {SIGPWR, "SIGPWR", Ending::Signal, Catch::WhereDefault},
+#endif
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, "SIGSTKFLT", Ending::Signal, Catch::WhereDefault},
+#endif
+    {SIGXFSZ, "SIGXFSZ", Ending::Signal, Catch::WhereDefaultButOwnWrites},
 };
 constexpr std::size_t kCaughtCount = sizeof kCaught / sizeof kCaught[0];
 
 struct Installed {
     bool handlers;
-    CrashReaction reaction;
+    EndingReaction reaction;
+    bool ours[kCaughtCount];
     struct sigaction previous[kCaughtCount];
     // Our alternate stack (with a guard page below it), the thread it was set for, and the
     // one that thread had before.
@@ -66,11 +112,17 @@ void handOn(std::size_t index, siginfo_t* info, void* context) {
     // straight into what was there before, as it would have without us.
 }
 
-void onFatalSignal(int number, siginfo_t* info, void* context) {
+void onEndingSignal(int number, siginfo_t* info, void* context) {
     const int savedErrno = errno;
     std::size_t index = 0;
     while (index + 1 < kCaughtCount && kCaught[index].number != number) ++index;
-    installed.reaction(kCaught[index].name);
+    const CaughtSignal& caught = kCaught[index];
+    if (caught.when == Catch::WhereDefaultButOwnWrites &&
+        ownWriteThread.load(std::memory_order_relaxed) == callingThreadTag()) {
+        errno = savedErrno;
+        return;  // the write it interrupts fails with EFBIG
+    }
+    installed.reaction(caught.ending, caught.name);
     errno = savedErrno;
     handOn(index, info, context);
 }
@@ -110,31 +162,42 @@ void removeAlternateStack() {
 }
 
 bool isOurs(const struct sigaction& action) {
-    return (action.sa_flags & SA_SIGINFO) && action.sa_sigaction == &onFatalSignal;
+    return (action.sa_flags & SA_SIGINFO) && action.sa_sigaction == &onEndingSignal;
+}
+
+bool isDefault(const struct sigaction& action) {
+    return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_DFL;
 }
 
 }  // namespace
 
-void catchCrashes(CrashReaction reaction) {
+void catchEndings(EndingReaction reaction) {
     if (installed.handlers) return;
     installed.handlers = true;
     installed.reaction = reaction;
     installAlternateStack();
     struct sigaction ours {};
-    ours.sa_sigaction = &onFatalSignal;
-    // SA_NODEFER: a crash inside the handler comes back to it, finds the write-out done, and
-    // goes on to the previous handler instead of ending the process unreported.
-    ours.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+    ours.sa_sigaction = &onEndingSignal;
     sigemptyset(&ours.sa_mask);
     for (std::size_t i = 0; i < kCaughtCount; ++i) {
-        sigaction(kCaught[i].number, &ours, &installed.previous[i]);
+        struct sigaction& previous = installed.previous[i];
+        if (sigaction(kCaught[i].number, nullptr, &previous) != 0) continue;
+        if (kCaught[i].when != Catch::Always && !isDefault(previous)) continue;
+        // SA_NODEFER for a crash: one inside the handler comes back to it, finds the write-out
+        // done, and goes on to the previous handler instead of ending the process unreported.
+        // Another signal waits for the handler's end, which carries out the default.
+        ours.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        if (kCaught[i].ending == Ending::Crash) ours.sa_flags |= SA_NODEFER;
+        installed.ours[i] = sigaction(kCaught[i].number, &ours, nullptr) == 0;
     }
 }
 
-void stopCatchingCrashes() {
+void stopCatchingEndings() {
     if (!installed.handlers) return;
     installed.handlers = false;
     for (std::size_t i = 0; i < kCaughtCount; ++i) {
+        if (!installed.ours[i]) continue;
+        installed.ours[i] = false;
         struct sigaction current {};
         if (sigaction(kCaught[i].number, nullptr, &current) == 0 && isOurs(current)) {
             sigaction(kCaught[i].number, &installed.previous[i], nullptr);

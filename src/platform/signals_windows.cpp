@@ -2,10 +2,15 @@
 // The release engine catches its crashes itself, shows its box and ends normally, and the
 // module's clean-up at process detach writes the loggers out then; this filter is for every
 // other host. After the reaction (the plugin's write-out) it hands the exception to the filter
-// that was there before,
-// or lets the system end the process as it would have.
+// that was there before, or lets the system end the process as it would have.
+//
+// abort() is no exception: the C runtime raises its own SIGABRT and ends the process with exit
+// code 3, and the filter never hears of it. A SIGABRT handler of the C runtime the plugin is
+// linked with catches it, for the code that shares that runtime, and hands on to the handler
+// there before; one that comes back (or none) lets abort() end the process as it would have.
 #include <windows.h>
 
+#include <csignal>
 #include <cstdint>
 
 #include "platform/crash_causes.h"
@@ -36,32 +41,47 @@ class CauseName {
     const char* name_ = unknown_;
 };
 
+using AbortHandler = void (*)(int);
+
 bool installed = false;
-CrashReaction crashReaction = nullptr;
+EndingReaction endingReaction = nullptr;
 LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
+AbortHandler previousAbort = SIG_DFL;
 
 LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* pointers) {
     const uint32_t code =
         pointers && pointers->ExceptionRecord ? pointers->ExceptionRecord->ExceptionCode : 0;
-    crashReaction(CauseName(code).text());
+    endingReaction(Ending::Crash, CauseName(code).text());
     return previousFilter ? previousFilter(pointers) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+// The C runtime has put the default back before calling this, as it does for every signal.
+void onAbort(int number) {
+    endingReaction(Ending::Crash, "SIGABRT");
+    if (previousAbort != SIG_DFL && previousAbort != SIG_IGN && previousAbort != SIG_ERR) {
+        previousAbort(number);
+    }
 }
 
 }  // namespace
 
-void catchCrashes(CrashReaction reaction) {
+void catchEndings(EndingReaction reaction) {
     if (installed) return;
     installed = true;
-    crashReaction = reaction;
+    endingReaction = reaction;
     previousFilter = SetUnhandledExceptionFilter(&onUnhandledException);
+    previousAbort = std::signal(SIGABRT, &onAbort);
+    if (previousAbort == SIG_ERR) previousAbort = SIG_DFL;
 }
 
-void stopCatchingCrashes() {
+void stopCatchingEndings() {
     if (!installed) return;
     installed = false;
-    // Only ours is taken out: a filter set after it stays.
+    // Only ours is taken out: a filter or handler set after it stays.
     LPTOP_LEVEL_EXCEPTION_FILTER current = SetUnhandledExceptionFilter(previousFilter);
     if (current != &onUnhandledException) SetUnhandledExceptionFilter(current);
+    const AbortHandler currentAbort = std::signal(SIGABRT, previousAbort);
+    if (currentAbort != &onAbort && currentAbort != SIG_ERR) std::signal(SIGABRT, currentAbort);
 }
 
 }  // namespace quillet::platform

@@ -1,7 +1,9 @@
 // The write-out after a crash, from the system's report of it to the bytes on disk:
 //
-// 1. The system reports the crash: a fatal signal on POSIX, an exception nothing handled on
-//    Windows (platform/signals_*.cpp catch them, on a stack of their own for a signal).
+// 1. The system reports the crash: a fatal signal on POSIX, an exception nothing handled or
+//    abort() on Windows (platform/signals_*.cpp catch them, on a stack of their own for a
+//    signal). A signal that ends the process without a crash (SIGHUP, SIGTERM...) takes the
+//    same path, with its own marker.
 // 2. The reaction the host set there (host/crash_handlers.cpp) is writeOutAllLoggersAfterCrash
 //    below, called with the crash's name. From here on everything is async-signal-safe: no
 //    allocation, no lock that could be held by the code interrupted, no C library stream.
@@ -38,15 +40,17 @@ namespace {
 
 std::atomic<bool> crashWrittenOut{false};
 
-// The stop marker after a crash names its cause: "---- Log Stopped (crash: SIGSEGV) ----".
+// The stop marker after a crash names its cause: "---- Log Stopped (crash: SIGSEGV) ----", and
+// after another signal that ended the process, "---- Log Stopped (signal: SIGHUP) ----".
 constexpr const char* kCrashMarkerOpening = "---- Log Stopped (crash: ";
+constexpr const char* kSignalMarkerOpening = "---- Log Stopped (signal: ";
 constexpr const char* kCrashMarkerClosing = ") ----";
 
 // The crash marker, composed in place: nothing a signal handler may not call.
 class CrashMarker {
   public:
-    explicit CrashMarker(const char* cause) {
-        add(kCrashMarkerOpening);
+    CrashMarker(platform::Ending ending, const char* cause) {
+        add(ending == platform::Ending::Crash ? kCrashMarkerOpening : kSignalMarkerOpening);
         add(cause);
         add(kCrashMarkerClosing);
     }
@@ -125,11 +129,11 @@ bool crashWriteOutCalled() {
     return crashWrittenOut.load();
 }
 
-void writeOutAllLoggersAfterCrash(const char* cause) {
+void writeOutAllLoggersAfterCrash(platform::Ending ending, const char* cause) {
     if (crashWrittenOut.exchange(true)) return;
     const CrashAccess access = claimForCrash();
     if (access == CrashAccess::Refused) return;
-    const CrashMarker marker(cause);
+    const CrashMarker marker(ending, cause);
     loggerRegistry().loggers().forEachOnce(
         [&marker](Logger& logger) { writeOutAfterCrash(logger, marker.text(), marker.length()); });
     releaseAfterCrash(access);

@@ -26,8 +26,9 @@ int32_t GetBufferLinesUsed::apply(Logger& logger) {
     return logger.linesUsed();
 }
 
+// The one call that asks for the system itself: the lines are not left in the file's buffer.
 int32_t ForceBufferWrite::apply(Logger& logger) {
-    return logger.moveLinesToFileBuffer();
+    return logger.writeOutToSystem();
 }
 
 int32_t ClearBuffer::apply(Logger& logger) {

@@ -98,8 +98,12 @@ struct GetBaseLevel : OneLoggerFamily {
 // The size limit in KiB (0: none) and the number of retired files kept, 0 to 9.
 struct SetFileLimit : FamilyDefaults {
     static constexpr const char* kName = "setLoggerFileLimit";
+    static constexpr bool validKilobytes(int32_t kilobytes) { return kilobytes >= 0; }
+    static constexpr bool validFilesKept(int32_t filesKept) {
+        return filesKept >= 0 && filesKept <= Logger::kMostFilesKept;
+    }
     static constexpr bool valid(int32_t kilobytes, int32_t filesKept) {
-        return kilobytes >= 0 && filesKept >= 0 && filesKept <= Logger::kMostFilesKept;
+        return validKilobytes(kilobytes) && validFilesKept(filesKept);
     }
     static int32_t apply(Logger& logger, int32_t kilobytes, int32_t filesKept);
 };

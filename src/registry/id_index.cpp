@@ -11,6 +11,25 @@ constexpr int32_t kFirstCapacity = 16;
 
 }  // namespace
 
+bool IdIndex::reserve(int32_t count) {
+    if (count <= capacity_) return true;
+    auto* entries = static_cast<Logger**>(
+        std::realloc(entries_, sizeof(Logger*) * static_cast<std::size_t>(count)));
+    if (!entries) return false;
+    entries_ = entries;
+    capacity_ = count;
+    return true;
+}
+
+void IdIndex::rebuild(Logger* const* loggers, int32_t count, int32_t lastId) {
+    count_ = 0;
+    if (count == 0) return;
+    first_ = loggers[0]->id();
+    count_ = lastId - first_ + 1;
+    std::memset(entries_, 0, sizeof(Logger*) * static_cast<std::size_t>(count_));
+    for (int32_t i = 0; i < count; ++i) entries_[loggers[i]->id() - first_] = loggers[i];
+}
+
 bool IdIndex::reserveOne() {
     if (count_ < capacity_) return true;
     if (capacity_ > INT32_MAX / 2) return false;

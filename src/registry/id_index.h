@@ -27,6 +27,12 @@ class IdIndex {
     // room has been reserved.
     void add(Logger* logger);
     void remove(int32_t id);
+    // Room for a window of `count` ids; false, changing nothing, when memory runs out.
+    bool reserve(int32_t count);
+    // Replaces every entry by `loggers` (`count` of them, in the order of their ids), over the
+    // window from the first one's id to `lastId`, the last id handed out; room for that window
+    // has been reserved.
+    void rebuild(Logger* const* loggers, int32_t count, int32_t lastId);
     // Forgets every entry and frees the array.
     void release();
 

@@ -62,6 +62,21 @@ void LoggerList::moveForward(int32_t later, int32_t earlier) {
     loggers_[later] = displaced;
 }
 
+void LoggerList::layOut(Logger* const* loggers, int32_t count) {
+    // A listed logger only ever moves back, as others come in front of it. The places past
+    // the end first, then the others from the back: each listed logger is written to its new
+    // place before its old one is overwritten.
+    const int32_t listed = count_;
+    for (int32_t i = listed; i < count; ++i) loggers_[i] = loggers[i];
+    completeBeforePublishing();
+    if (count > listed) count_ = count;
+    for (int32_t i = (listed < count ? listed : count) - 1; i >= 0; --i) {
+        loggers_[i] = loggers[i];
+        completeBeforePublishing();
+    }
+    count_ = count;
+}
+
 Logger* LoggerList::removeLast() {
     --count_;
     completeBeforePublishing();

@@ -32,6 +32,10 @@ class LoggerList {
     // Exchanges two entries; `earlier` does not stand after `later`. The logger moving
     // forward is never missing from the list meanwhile.
     void moveForward(int32_t later, int32_t earlier);
+    // Replaces the entries by `loggers` (`count` of them, in the order of their ids), among
+    // which is every logger listed now; room has been reserved. No listed logger is missing
+    // from the list meanwhile.
+    void layOut(Logger* const* loggers, int32_t count);
     // Drops the last entry and answers it.
     Logger* removeLast();
     // Forgets every entry and frees the array.

@@ -1,11 +1,10 @@
 #include "registry/logger_registry.h"
 
-#include <cstdlib>
-#include <new>
 #include <type_traits>
 
 #include "logger/crash_shared_lock.h"
 #include "logger/log_constants.h"
+#include "registry/logger_memory.h"
 
 namespace quillet {
 
@@ -14,20 +13,6 @@ namespace quillet {
 LoggerRegistry theLoggerRegistry;
 static_assert((static_cast<void>(LoggerRegistry()), true), "built at compile time");
 static_assert(std::is_trivially_destructible_v<LoggerRegistry>);
-
-namespace {
-
-Logger* makeLogger(int32_t id) {
-    void* block = std::malloc(sizeof(Logger));
-    return block ? new (block) Logger(id) : nullptr;
-}
-
-void destroy(Logger* logger) {
-    logger->~Logger();
-    std::free(logger);
-}
-
-}  // namespace
 
 int32_t LoggerRegistry::createLogger(const char* fileName, int32_t mode) {
     CrashSharedLock change;
@@ -41,7 +26,7 @@ int32_t LoggerRegistry::createLogger(const char* fileName, int32_t mode) {
     }
     // A refusal tells its own reason.
     if (logger->create(fileName, mode) != LOG_OK) {
-        destroy(logger);
+        destroyLogger(logger);
         return LOG_SYS_ERROR;
     }
     loggers_.append(logger);
@@ -69,7 +54,7 @@ int32_t LoggerRegistry::removeLogger(Logger& logger) {
     unindexName(logger, position);
     ids_.remove(logger.id());
     loggers_.removeAt(position);
-    destroy(&logger);
+    destroyLogger(&logger);
     return shutDown;
 }
 
@@ -95,7 +80,7 @@ int32_t LoggerRegistry::closeAndRemoveAllLoggers() {
     while (loggers_.count() > kept) {
         Logger* removed = loggers_.removeLast();
         ids_.remove(removed->id());
-        destroy(removed);
+        destroyLogger(removed);
     }
     names_.clear();
     for (Logger* logger : loggers_) indexName(*logger);
@@ -105,7 +90,7 @@ int32_t LoggerRegistry::closeAndRemoveAllLoggers() {
 void LoggerRegistry::dropAllLoggersAtUnload() {
     CrashSharedLock change;
     activeLogger_ = nullptr;
-    while (loggers_.count() > 0) destroy(loggers_.removeLast());
+    while (loggers_.count() > 0) destroyLogger(loggers_.removeLast());
     loggers_.release();
     ids_.release();
     names_.release();

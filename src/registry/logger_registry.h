@@ -59,6 +59,16 @@ class LoggerRegistry {
     // storage: for when the module goes away.
     void dropAllLoggersAtUnload();
 
+    // For a restored saved game: room for `count` loggers whose ids lie from `firstId` to
+    // `lastId`, the last id handed out, so that adoptRestored cannot fail. False when memory
+    // runs out; what was reserved stays, unused.
+    bool reserveForRestore(int32_t count, int32_t firstId, int32_t lastId);
+    // Makes the registry hold `loggers` (`count` of them, in the order of their ids), each one
+    // registered now or a record of its own that becomes registered; every registered logger
+    // not among them is closed as removeLogger closes it (one without a file goes unwritten)
+    // and destroyed. `active` (among them, or nullptr) becomes the active logger, and ids go on
+    // after `createdCount`. Room has been reserved.
+    void adoptRestored(Logger* const* loggers, int32_t count, Logger* active, int32_t createdCount);
     // The reason for the most recent LOG_SYS_ERROR any call answered ("" until one did), in
     // storage a script may be handed (logger/reasons.h).
     const char* lastError() const { return lastReason(); }

@@ -244,6 +244,8 @@ TEST_F(PluginAllocations, MessagesAllocateNothingOnceWarm) {
     EXPECT_NE(std::time(nullptr), start) << "the clock did not turn within the count";
     EXPECT_EQ(during.news, 0u) << rounds * 50 * 4 << " calls";
     EXPECT_EQ(during.mallocs, 0u) << rounds * 50 * 4 << " calls";
+    // The engine gets the lines as they are written out: the last ones still wait.
+    ASSERT_EQ(call("forceLoggerBufferWriteToDiskAll"), LOG_OK);
     EXPECT_GE(host.engine.engineLogLines, (2000 + rounds * 50) * 1u) << "logAll reaches the engine";
 }
 
@@ -336,6 +338,77 @@ TEST_F(PluginAllocations, ALineWhoseSlotCannotGrowIsRefused) {
     EXPECT_EQ(call("getLoggerBufferLinesUsedById", id), 0);
     EXPECT_EQ(call("logById", id, LOG_LEVEL_INFO, longLine), LOG_OK);
     EXPECT_EQ(call("getLoggerBufferLinesUsedById", id), 1);
+}
+
+// A restore makes every allocation it needs before it changes anything: whichever of them
+// fails, the loggers are either all as they were, with one line in the engine's log saying why,
+// or all as saved. (A file that cannot be opened, which an allocation of its own may cause,
+// leaves that logger without a file, as the restore's rules have it.)
+class RestoreAllocations : public PluginAllocations {
+  protected:
+    // The ids, names and settings a script reads, the active logger and the next id (which
+    // the creation that shows it uses up).
+    std::string observable() {
+        std::string seen = "active " + std::to_string(call("getActiveLoggerId"));
+        for (int32_t id = 1; id <= 4; ++id) {
+            seen += "\n" + std::to_string(id) + " " + host.call("getLoggerNameById", id).asText() +
+                    " status " + std::to_string(call("getLoggerStatusById", id)) + " buffer " +
+                    std::to_string(call("getLoggerBufferSizeById", id)) + " level " +
+                    std::to_string(call("getLoggerBaseLevelById", id)) + " prefix " +
+                    host.call("getLoggerPrefixById", id).asText();
+        }
+        return seen + "\nnext " + std::to_string(call("createLogger", folder.path("next.log"), 0));
+    }
+    // RESTOREGAME with `bytes`, allocation `which` failing (-1: none); whether that allocation
+    // was made (and so failed).
+    bool restore(const std::vector<unsigned char>& bytes, int64_t which = -1) {
+        host.engine.saveFiles[kHandle] = {bytes, 0};
+        auto onEvent =
+            reinterpret_cast<intptr_t (*)(int, intptr_t)>(host.library.symbol("AGS_EngineOnEvent"));
+        failingAllocation = which;
+        onEvent(plugin_host::kEventRestoreGame, kHandle);
+        const bool failed = which >= 0 && failingAllocation.load() < 0;
+        failingAllocation = -1;
+        return failed;
+    }
+
+    static constexpr int32_t kHandle = 7;
+};
+
+TEST_F(RestoreAllocations, EveryAllocationOfARestoreMayFailAndNothingIsHalfDone) {
+    host.engine.keepEngineLog = false;
+    host.engine.recordFileCalls = false;
+    const int32_t a = createLogger(folder.path("a.log"), LOG_OPT_NONE, 4);
+    const int32_t b = createLogger(folder.path("b.log"), LOG_OPT_LEVEL, 6);
+    ASSERT_EQ(call("setActiveLoggerById", b), LOG_OK);
+    ASSERT_TRUE(host.saveGame(1));
+    // Then a kept logger's settings change, one saved logger goes and another comes.
+    ASSERT_EQ(call("setLoggerBufferSizeById", a, 9), LOG_OK);
+    ASSERT_EQ(call("setLoggerPrefixById", a, std::string(200, 'p')), LOG_OK);
+    ASSERT_EQ(call("setLoggerBaseLevelById", a, 2), LOG_OK);
+    ASSERT_EQ(call("deleteLoggerById", b), LOG_OK);
+    createLogger(folder.path("c.log"), LOG_OPT_NONE, 4);
+    ASSERT_TRUE(host.saveGame(2));
+    const std::vector<unsigned char> saved = *host.savedGames.at(1);
+    const std::vector<unsigned char> later = *host.savedGames.at(2);
+
+    restore(saved);
+    const std::string asSaved = observable();
+    restore(later);
+    const std::string asLater = observable();
+    ASSERT_NE(asSaved, asLater);
+
+    bool madeUnhurt = false;
+    for (int64_t which = 0; which < 500 && !madeUnhurt; ++which) {
+        SCOPED_TRACE(which);
+        restore(later);
+        const uint64_t linesBefore = host.engine.engineLogLines;
+        madeUnhurt = !restore(saved, which);
+        const bool refused = host.engine.engineLogLines > linesBefore;
+        EXPECT_LE(host.engine.engineLogLines, linesBefore + 1) << "one line at most";
+        EXPECT_EQ(observable(), refused ? asLater : asSaved);
+    }
+    EXPECT_TRUE(madeUnhurt);
 }
 
 }  // namespace

@@ -17,6 +17,18 @@
 //                 signal before it takes anything (EINTR) and the others take only their first
 //                 half: the write-out has to hand its bytes over a part at a time
 //   switched-off  null, with the logger switched off after its lines
+//   signal        raises the signal whose number is the third argument, its default action in
+//                 place before the plugin starts
+//   signal-handled  the same, with a handler of the host's for it that only notes it: the
+//                 game goes on and ends normally, with exit code 7
+//   signal-ignored  the same, with the signal ignored: exit code 7 too
+//   force-kill    forces a write (forceLoggerBufferWriteToDisk), then kills itself (SIGKILL)
+//   file-size     with a file size limit (RLIMIT_FSIZE) of the third argument's bytes, logs
+//                 until a call answers LOG_SYS_ERROR and then ends normally, with exit code 8;
+//                 exit code 4 if no call was refused
+//   few-files     with room for 40 open files (RLIMIT_NOFILE), creates loggers until one is
+//                 refused with LOG_SYS_ERROR, then logs to all, deletes them all and creates
+//                 one more: exit code 8 when each call answered as it should, 4 otherwise
 // Before the plugin starts, the fatal signals get their default actions (sanitizers have
 // handlers of their own), and no core file is written. Exit codes: 2 a bad command line, 3 the
 // plugin did not start, 4 a call answered otherwise than expected, 5 it did not crash.
@@ -58,7 +70,14 @@ using quillet::plugin_host::PluginHost;
 using quillet::test_support::recurse;
 using quillet::test_support::writeNowhere;
 
-enum ExitCode { kUsage = 2, kNoPlugin = 3, kWrongAnswer = 4, kNoCrash = 5, kHostExited = 7 };
+enum ExitCode {
+    kUsage = 2,
+    kNoPlugin = 3,
+    kWrongAnswer = 4,
+    kNoCrash = 5,
+    kHostExited = 7,
+    kRefused = 8
+};
 
 // What the interposed calls below crash on, once.
 std::atomic<bool> crashOnWrite{false};
@@ -86,6 +105,21 @@ void noteAndHandOn(int signal, siginfo_t*, void*) {
 
 void exitNormally(int) {
     std::exit(kHostExited);
+}
+
+volatile sig_atomic_t noted = 0;
+void noteOnly(int) {
+    noted = 1;
+}
+
+// The signal of the "signal" modes, as the host leaves it before the plugin starts.
+void setSignalDisposition(const std::string& mode, int signal) {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = mode == "signal-handled"   ? &noteOnly
+                        : mode == "signal-ignored" ? SIG_IGN
+                                                   : SIG_DFL;
+    sigaction(signal, &action, nullptr);
 }
 
 void setHandlers(const std::string& mode) {
@@ -155,6 +189,12 @@ int main(int argc, char** argv) {
         noteFile = argv[3];
     }
     setHandlers(mode);
+    const bool signalMode = mode.rfind("signal", 0) == 0;
+    const int signalNumber = signalMode && argc >= 4 ? std::atoi(argv[3]) : 0;
+    if (signalMode) {
+        if (signalNumber <= 0) return kUsage;
+        setSignalDisposition(mode, signalNumber);
+    }
 #endif
 
     // Never deleted: the process ends by its crash.
@@ -177,6 +217,43 @@ int main(int argc, char** argv) {
 
     if (mode == "null" || mode == "host-handler" || mode == "host-exits") writeNowhere();
 #ifndef _WIN32
+    if (signalMode) {
+        raise(signalNumber);
+        if (mode == "signal") return kNoCrash;
+        if (mode == "signal-handled" && !noted) return kWrongAnswer;
+        std::exit(kHostExited);  // the module's clean-up at exit writes the lines
+    }
+    if (mode == "force-kill") {
+        if (call("forceLoggerBufferWriteToDisk") != 0) return kWrongAnswer;
+        raise(SIGKILL);
+    }
+    if (mode == "few-files") {
+        const rlimit few{40, 40};
+        if (setrlimit(RLIMIT_NOFILE, &few) != 0) return kUsage;
+        int created = 1;
+        for (;; ++created) {
+            const int answer = call("createLogger", log + "." + std::to_string(created), 0);
+            if (answer == -2) break;  // LOG_SYS_ERROR
+            if (answer != created + 1 || created > 100) return kWrongAnswer;
+        }
+        if (call("logAll", 1, "%s", "the game goes on") != 0) return kWrongAnswer;
+        if (call("deleteLoggerAll") != 0) return kWrongAnswer;
+        // No id was used up by the refusal, and the files closed make room again.
+        if (call("createLogger", log + ".again", 0) != created + 1) return kWrongAnswer;
+        std::exit(kRefused);
+    }
+    if (mode == "file-size") {
+        if (argc < 4) return kUsage;
+        const rlimit limit{static_cast<rlim_t>(std::atoll(argv[3])),
+                           static_cast<rlim_t>(std::atoll(argv[3]))};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return kUsage;
+        for (int i = quillet::crash_test::kLoggedLines + 1; i < 2000; ++i) {
+            const int answer = call("log", 1, "%s", quillet::crash_test::loggedLine(i).c_str());
+            if (answer == -2) std::exit(kRefused);  // LOG_SYS_ERROR
+            if (answer != 0) return kWrongAnswer;
+        }
+        return kWrongAnswer;
+    }
     if (mode == "unsteady") {
         unsteadyWrites = true;
         writeNowhere();

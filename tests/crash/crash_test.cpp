@@ -39,6 +39,7 @@ namespace quillet::crash_test {
 namespace {
 
 using test_support::kStart;
+using test_support::kStop;
 using test_support::lines;
 using test_support::TempDir;
 using Lines = std::vector<std::string>;
@@ -122,8 +123,10 @@ struct Crash {
 };
 
 #ifdef _WIN32
+// abort() ends the process with exit code 3, whoever catches its SIGABRT.
 const Crash kCrashes[] = {
     {"null", 0xC0000005u, "EXCEPTION_ACCESS_VIOLATION"},
+    {"abort", 3u, "SIGABRT"},
     {"switched-off", 0xC0000005u, nullptr},
 };
 #else
@@ -152,7 +155,14 @@ TEST(Crash, EveryLineReachesTheFileAndTheCrashGoesOn) {
         SCOPED_TRACE(crash.mode);
         TempDir dir;
         const std::string log = dir.path("game.log");
-        expectEnding(runChild({crash.mode, log}), crash.ending, crash.mode);
+        const Ending ending = runChild({crash.mode, log});
+        if (crash.mode == std::string("abort") && !kEndsBySignal) {
+            // The C runtime's abort() ends with an exit code, as a normal end would.
+            EXPECT_FALSE(ending.hung);
+            EXPECT_EQ(ending.code, crash.ending);
+        } else {
+            expectEnding(ending, crash.ending, crash.mode);
+        }
         EXPECT_EQ(lines(log), everyLineAnd(crash.cause));
     }
 }
@@ -183,6 +193,104 @@ TEST(Crash, AHandlerTheHostSetBeforeThePluginStillRuns) {
     expectEnding(runChild({"host-handler", log, note}), SIGSEGV, "host-handler");
     EXPECT_EQ(lines(log), everyLineAnd("SIGSEGV"));
     EXPECT_EQ(lines(note), Lines{"the host's handler ran"});
+}
+
+std::string signalMarker(const std::string& cause) {
+    return "---- Log Stopped (signal: " + cause + ") ----";
+}
+
+Lines everyLineThen(const std::string& last) {
+    Lines expected = everyLineAnd(nullptr);
+    expected.push_back(last);
+    return expected;
+}
+
+// A signal that would end the game where the host left its default in place: every line
+// reaches the file, then a marker naming the signal, and the signal ends the process as it
+// would have. SIGPIPE and SIGXFSZ here come from outside the plugin's own writes.
+TEST(Signal, AnEndingSignalWritesEveryLineAndEndsTheGameAsItWould) {
+    const struct {
+        int number;
+        const char* name;
+    } signals[] = {
+        {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},   {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"},
+        {SIGPIPE, "SIGPIPE"}, {SIGALRM, "SIGALRM"}, {SIGUSR1, "SIGUSR1"}, {SIGVTALRM, "SIGVTALRM"},
+        {SIGXCPU, "SIGXCPU"}, {SIGXFSZ, "SIGXFSZ"},
+    };
+    for (const auto& signal : signals) {
+        SCOPED_TRACE(signal.name);
+        TempDir dir;
+        const std::string log = dir.path("game.log");
+        expectEnding(runChild({"signal", log, std::to_string(signal.number)}),
+                     static_cast<unsigned long>(signal.number), signal.name);
+        EXPECT_EQ(lines(log), everyLineThen(signalMarker(signal.name)));
+    }
+}
+
+// A signal the host handles or ignores is the host's: no marker, the game goes on, and its
+// normal end writes every line once, with the usual stop marker.
+TEST(Signal, ASignalTheHostHandlesOrIgnoresIsLeftToIt) {
+    for (const char* mode : {"signal-handled", "signal-ignored"}) {
+        for (int number : {SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(mode) + " " + std::to_string(number));
+            TempDir dir;
+            const std::string log = dir.path("game.log");
+            const Ending ending = runChild({mode, log, std::to_string(number)});
+            EXPECT_FALSE(ending.hung);
+            EXPECT_FALSE(ending.signalled) << ending.code;
+            EXPECT_EQ(ending.code, 7u);
+            EXPECT_EQ(lines(log), everyLineThen(kStop));
+        }
+    }
+}
+
+// What a force hands over is the system's: a kill a moment later, which no handler sees,
+// keeps every line.
+TEST(Signal, AForcedWriteOutlivesAKill) {
+    TempDir dir;
+    const std::string log = dir.path("game.log");
+    expectEnding(runChild({"force-kill", log}), SIGKILL, "force-kill");
+    EXPECT_EQ(lines(log), everyLineAnd(nullptr));
+}
+
+// A file size limit met by the plugin's own writes is a refusal: the game goes on, and the
+// file holds whole lines only, in their order, up to the limit. The limit is met inside a
+// line whatever its size, in the write of the file's own buffer or of a single line.
+TEST(Signal, AFileSizeLimitIsARefusalAndCutsNoLine) {
+    for (const char* limit : {"20000", "20030", "60001"}) {
+        SCOPED_TRACE(limit);
+        TempDir dir;
+        const std::string log = dir.path("game.log");
+        const Ending ending = runChild({"file-size", log, limit});
+        EXPECT_FALSE(ending.hung);
+        EXPECT_FALSE(ending.signalled) << "ended by signal " << ending.code;
+        EXPECT_EQ(ending.code, 8u) << "8: a call answered LOG_SYS_ERROR";
+        const std::string bytes = test_support::readFile(log);
+        EXPECT_LE(bytes.size(), std::stoul(limit));
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(bytes.back(), '\n') << "the last line is cut";
+        const Lines file = lines(log);
+        ASSERT_GE(file.size(), 2u);
+        EXPECT_EQ(file.front(), kStart);
+        for (std::size_t i = 1; i < file.size(); ++i) {
+            ASSERT_EQ(file[i], loggedLine(static_cast<int>(i))) << "line " << i + 1;
+        }
+    }
+}
+
+// As many loggers as the process may open files: the one past that is refused, and the others
+// go on working as before.
+TEST(Signal, ALoggerPastTheOpenFileLimitIsRefusedAndTheGameGoesOn) {
+    TempDir dir;
+    const std::string log = dir.path("game.log");
+    const Ending ending = runChild({"few-files", log});
+    EXPECT_FALSE(ending.hung);
+    EXPECT_FALSE(ending.signalled) << "ended by signal " << ending.code;
+    EXPECT_EQ(ending.code, 8u) << "4: a call answered otherwise than expected";
+    Lines first = everyLineThen("the game goes on");
+    first.push_back(kStop);
+    EXPECT_EQ(lines(log), first);
+    EXPECT_EQ(lines(log + ".2"), (Lines{kStart, "the game goes on", kStop}));
 }
 
 // The script thread logs on while another thread crashes: the file holds the lines in their
@@ -297,6 +405,43 @@ TEST(CrashHandlers, ComeInAtTheEnginesStartAndGoAtUnload) {
     library.unload();
     EXPECT_TRUE(host.inPlace()) << "after unloading";
 }
+
+#ifndef _WIN32
+void hostTermHandler(int) {}
+
+// A signal left at its default gets the plugin's handler at the start and its default back at
+// unload; one the host handles keeps the host's handler throughout.
+TEST(CrashHandlers, AnEndingSignalIsCaughtOnlyWhereItsDefaultWasInPlace) {
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    struct sigaction hostAction {};
+    hostAction.sa_handler = &hostTermHandler;
+    struct sigaction originalHup {};
+    struct sigaction originalTerm {};
+    sigaction(SIGHUP, &defaultAction, &originalHup);
+    sigaction(SIGTERM, &hostAction, &originalTerm);
+    const auto handlerOf = [](int signal) {
+        struct sigaction current {};
+        sigaction(signal, nullptr, &current);
+        return (current.sa_flags & SA_SIGINFO) ? reinterpret_cast<void*>(current.sa_sigaction)
+                                               : reinterpret_cast<void*>(current.sa_handler);
+    };
+    const auto hostTerm = reinterpret_cast<void*>(&hostTermHandler);
+    const auto defaultHandler = reinterpret_cast<void*>(SIG_DFL);
+
+    plugin_host::PluginHost host;
+    std::string error;
+    ASSERT_TRUE(host.start(plugin_host::defaultPluginPath(), error)) << error;
+    EXPECT_NE(handlerOf(SIGHUP), defaultHandler) << "after the engine's start";
+    EXPECT_EQ(handlerOf(SIGTERM), hostTerm) << "after the engine's start";
+    host.library.unload();
+    EXPECT_EQ(handlerOf(SIGHUP), defaultHandler) << "after unloading";
+    EXPECT_EQ(handlerOf(SIGTERM), hostTerm) << "after unloading";
+
+    sigaction(SIGHUP, &originalHup, nullptr);
+    sigaction(SIGTERM, &originalTerm, nullptr);
+}
+#endif
 
 }  // namespace
 }  // namespace quillet::crash_test

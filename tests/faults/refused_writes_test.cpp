@@ -1,8 +1,8 @@
 // Writes the system refuses: a file size limit reached in the middle of a line (the system
-// takes part of it, then nothing), and a device that refuses every byte. Each call answers
-// exactly what happened to its line, and once the file takes bytes again every line that was
-// answered LOG_OK is in it exactly once, whole and in order: a line the system took a part of
-// is continued from the first byte it did not take.
+// takes part of it, then nothing: that part is taken back off the file), and a device that
+// refuses every byte. Each call answers exactly what happened to its line, and once the file
+// takes bytes again every line that was answered LOG_OK is in it exactly once, whole and in
+// order.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -116,10 +116,11 @@ class RefusedWrites : public ::testing::Test {
 };
 
 // With LOG_OPT_FLUSH and a buffer of one line, each call hands its line to the system at once,
-// so the limit cuts line 11 in two and every call from there answers LOG_SYS_ERROR: the lines
-// that still find room wait in the file's buffer (line 11's second half first), the others
-// are dropped. Once the limit is lifted the next write-out sends what waited.
-TEST_F(RefusedWrites, WithFlushEveryCallThatMeetsTheLimitIsRefusedAndLine11IsContinued) {
+// so the limit falls inside line 11 and every call from there answers LOG_SYS_ERROR: the half
+// of line 11 the system took is cut off the file again, so that it ends with line 10, whole;
+// the lines that still find room wait in the file's buffer (line 11 first), the others are
+// dropped. Once the limit is lifted the next write-out sends what waited.
+TEST_F(RefusedWrites, WithFlushEveryCallThatMeetsTheLimitIsRefusedAndLine11WaitsWhole) {
     ASSERT_EQ(plugin.call("createLogger", path, LOG_OVERWRITE), LOG_ID_START);
     ASSERT_EQ(plugin.call("setLoggerOptions", LOG_OPT_FLUSH), LOG_OK);
     ASSERT_EQ(plugin.call("setLoggerBufferSize", 1), LOG_OK);
@@ -131,7 +132,7 @@ TEST_F(RefusedWrites, WithFlushEveryCallThatMeetsTheLimitIsRefusedAndLine11IsCon
     // Far more than the file's buffer holds, so that the last ones are dropped.
     for (int i = 11; i <= 200; ++i) EXPECT_EQ(log(i), LOG_SYS_ERROR) << i;
     EXPECT_EQ(plugin.call("forceLoggerBufferWriteToDisk"), LOG_SYS_ERROR);
-    EXPECT_EQ(std::filesystem::file_size(path), written + kLineBytes / 2);
+    EXPECT_EQ(std::filesystem::file_size(path), written) << "line 11's first half is left";
 
     limit.lift();
     for (int i = 201; i <= 205; ++i) EXPECT_EQ(log(i), LOG_OK) << i;

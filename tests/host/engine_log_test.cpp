@@ -1,7 +1,7 @@
 // LOG_OPT_ENGINE as the engine sees it: every line a logger with the option records, markers
-// included, reaches the engine's log when it is recorded, as the file gets it, at the engine's
-// level for it: through Log on engines of interface 29 and later, PrintDebugConsole on those
-// from 11, nothing before.
+// included, reaches the engine's log when it is written out, as the file gets it, at the
+// engine's level for it: through Log on engines of interface 29 and later, PrintDebugConsole on
+// those from 11, nothing before. The engine's log holds exactly the lines the file holds.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -94,13 +94,24 @@ TEST_P(EngineLogOnVersion, EveryLineRecordedGoesToTheEngineAsTheFileGetsIt) {
 INSTANTIATE_TEST_SUITE_P(InterfaceVersions, EngineLogOnVersion,
                          ::testing::Values(30, 29, 28, 27, 11, 10, 3));
 
-TEST_F(EngineLog, LinesGoWhenRecordedNotWhenWrittenOut) {
-    create("game.log");
+// A line goes to the engine when it goes to the file: one that clearLoggerBuffer drops
+// reaches neither, the start marker included.
+TEST_F(EngineLog, LinesGoWhenWrittenOutNotWhenRecorded) {
+    ASSERT_EQ(call("createLogger", {slot("game.log"), slot(0)}).asInt(), 1);
     ASSERT_EQ(call("setLoggerOptions", {slot(kOptEngine | kOptLevel)}).asInt(), 0);
+    ASSERT_EQ(call("clearLoggerBuffer").asInt(), 0);  // the start marker goes unwritten
     // Per cent signs in the line are the line's: the engine is given "%s" as the format.
     ASSERT_EQ(call("log", {slot(2), slot("100%% of %s"), slot("%s%n%d")}).asInt(), 0);
+    ASSERT_EQ(log(1, "dropped"), 0);
+    EXPECT_EQ(handed(), (std::vector<EngineLogLine>{})) << "still buffered";
+    ASSERT_EQ(call("clearLoggerBuffer").asInt(), 0);
+    ASSERT_EQ(call("log", {slot(2), slot("100%% of %s"), slot("%s%n%d")}).asInt(), 0);
+    ASSERT_EQ(call("forceLoggerBufferWriteToDisk").asInt(), 0);
     EXPECT_EQ(handed(), (std::vector<EngineLogLine>{{4, "%s", "WARN 100% of %s%n%d"}}));
-    EXPECT_EQ(test_support::readFile(dir.path("game.log")), "") << "still buffered";
+    ASSERT_EQ(call("deleteLogger").asInt(), 0);
+    const Lines file = lines(dir.path("game.log"));
+    EXPECT_EQ(file, (Lines{"WARN 100% of %s%n%d", kStop}));
+    EXPECT_EQ(texts(handed()), file);
 }
 
 TEST_F(EngineLog, MessagesTheLoggerRefusesAreNotHanded) {
@@ -131,6 +142,8 @@ TEST_F(EngineLog, MessagesTheLoggerRefusesAreNotHanded) {
     // A logger without the option keeps its lines to its file.
     EXPECT_EQ(call("logById", {slot(quiet), slot(1), slot("quiet")}).asInt(), 0);
     EXPECT_EQ(call("logAll", {slot(1), slot("to all")}).asInt(), 0);
+    EXPECT_EQ(call("forceLoggerBufferWriteToDiskAll").asInt(), 0);
+    // The start marker was recorded before the option was set.
     EXPECT_EQ(texts(handed()), Lines{"to all"});
 }
 
@@ -157,19 +170,25 @@ TEST_F(EngineLog, EverySetLoggerOptionsFormSwitchesTheOptionOnAndOff) {
         ASSERT_EQ(log(1, "on"), 0);
         ASSERT_EQ(set(kOptLevel), 0);
         ASSERT_EQ(log(1, "off"), 0);
+        // The option a line was recorded with decides, as for its decorations.
+        ASSERT_EQ(set(kOptEngine | kOptLevel), 0);
+        ASSERT_EQ(call("forceLoggerBufferWriteToDisk").asInt(), 0);
+        ASSERT_EQ(set(kOptLevel), 0);
         EXPECT_EQ(texts(handed()), Lines{"INFO on"});
     }
 }
 
 // The engine may be on its way out when the module is unloaded: the loggers closed then write
-// their stop markers to their files alone.
+// their last lines and stop markers to their files alone.
 TEST_F(EngineLog, NothingIsHandedOnceTheModuleIsUnloaded) {
     create("game.log");
     ASSERT_EQ(call("setLoggerOptions", {slot(kOptEngine)}).asInt(), 0);
     ASSERT_EQ(log(1, "before"), 0);
+    ASSERT_EQ(call("forceLoggerBufferWriteToDisk").asInt(), 0);
+    ASSERT_EQ(log(1, "at the quit"), 0);
     host.library.unload();
     EXPECT_EQ(texts(handed()), Lines{"before"});
-    EXPECT_EQ(lines(dir.path("game.log")), (Lines{kStart, "before", kStop}));
+    EXPECT_EQ(lines(dir.path("game.log")), (Lines{kStart, "before", "at the quit", kStop}));
 }
 
 // Lines go to the engine that started the module last.
@@ -177,12 +196,14 @@ TEST_F(EngineLog, ASecondEngineStartupTakesTheLinesOver) {
     create("game.log");
     ASSERT_EQ(call("setLoggerOptions", {slot(kOptEngine)}).asInt(), 0);
     ASSERT_EQ(log(1, "first"), 0);
+    ASSERT_EQ(call("forceLoggerBufferWriteToDisk").asInt(), 0);
 
     FakeEngine older(28);
     using EngineStartup = void(host::IAGSEngine*);
     reinterpret_cast<EngineStartup*>(host.library.symbol("AGS_EngineStartup"))(
         older.agsInterface());
     ASSERT_EQ(older.call("log", 1, "%s", "second").asInt(), 0);
+    ASSERT_EQ(older.call("forceLoggerBufferWriteToDisk").asInt(), 0);
     EXPECT_EQ(texts(handed()), Lines{"first"});
     EXPECT_EQ(older.engineLog, (std::vector<EngineLogLine>{{std::nullopt, "", "second"}}));
     EXPECT_EQ(older.strayCalls, Lines{});

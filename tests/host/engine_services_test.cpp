@@ -74,6 +74,26 @@ TEST(EngineServiceTable, EachServiceReachesItsOperationOnTheVersionsThatHaveIt) 
     }
 }
 
+TEST(EngineServiceTable, FileWriteAndReadMoveTheBytesOfTheSavedGamesFile) {
+    FakeEngine engine(3);
+    host::IAGSEngine* const object = engine.agsInterface();
+    const auto write = findService(object, host::kFileWrite);
+    const auto read = findService(object, host::kFileRead);
+    ASSERT_NE(write, nullptr);
+    ASSERT_NE(read, nullptr);
+    engine.saveFiles[7] = {};
+    char bytes[] = "saved";
+    EXPECT_EQ(write(object, bytes, 5, 7), 5);
+    EXPECT_EQ(write(object, bytes, 2, 8), 0) << "no such file";
+    EXPECT_EQ(engine.saveFiles[7].bytes, (std::vector<unsigned char>{'s', 'a', 'v', 'e', 'd'}));
+    char back[4] = {};
+    EXPECT_EQ(read(object, back, 3, 7), 3);
+    EXPECT_EQ(std::string(back, 3), "sav");
+    EXPECT_EQ(read(object, back, 3, 7), 2);
+    EXPECT_EQ(read(object, back, 3, 7), 0) << "the end";
+    EXPECT_EQ(engine.strayCalls, Strays{});
+}
+
 // What the table guards against, as the stand-in shows it: a slot one off, and a service
 // reached on an engine too old for it.
 TEST(EngineServiceTable, AWrongSlotOrAMissedVersionShowsAsAStrayCall) {

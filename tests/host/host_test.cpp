@@ -256,6 +256,7 @@ std::vector<std::string> registrationCalls() {
 
 const std::string kAbortCall = "AbortGame(Engine interface is too old, need newer version of AGS.)";
 const std::string kHookCall = "RequestEventHook(4)";
+const std::string kSavedGameHookCall = "RequestEventHook(48)";
 
 TEST(ExpectedHeader, IsTheTextWrittenOutAbove) {
     std::string specified;
@@ -273,6 +274,7 @@ TEST_P(OldEngine, AbortsOnceThenRegistersEverythingAnyway) {
     std::vector<std::string> expected{kAbortCall};
     for (const std::string& call : registrationCalls()) expected.push_back(call);
     expected.push_back(kHookCall);
+    expected.push_back(kSavedGameHookCall);
     EXPECT_EQ(engine.calls, expected);
 }
 
@@ -280,11 +282,12 @@ INSTANTIATE_TEST_SUITE_P(InterfaceVersions, OldEngine, ::testing::Values(1, 2));
 
 class CurrentEngine : public LibraryTest, public ::testing::WithParamInterface<int32_t> {};
 
-TEST_P(CurrentEngine, RegistersEveryFunctionInHeaderOrderThenHooksOneEvent) {
+TEST_P(CurrentEngine, RegistersEveryFunctionInHeaderOrderThenHooksItsEvents) {
     FakeEngine engine(GetParam());
     entry<EngineStartup>("AGS_EngineStartup")(engine.agsInterface());
     std::vector<std::string> expected = registrationCalls();
     expected.push_back(kHookCall);
+    expected.push_back(kSavedGameHookCall);
     EXPECT_EQ(engine.calls, expected);
     // Each name has a function of its own: a table row pointing at its neighbour's function
     // would show as a repeated address.
@@ -307,6 +310,7 @@ TEST_F(PluginTest, ASecondEngineStartupRegistersAgainAndKeepsLoggersAndIds) {
         restarted.agsInterface());
     std::vector<std::string> expected = registrationCalls();
     expected.push_back(kHookCall);
+    expected.push_back(kSavedGameHookCall);
     EXPECT_EQ(restarted.calls, expected);
 
     expectInt(restarted.call("getLoggerIdByName", "kept.log"), id, "by name");

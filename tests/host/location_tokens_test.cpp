@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -177,6 +178,47 @@ TEST_F(PluginTest, TheEnginesPathIsTakenWholeOrNotAtAll) {
     // Nothing but the deep folder: no file of a path cut short.
     const std::vector<fs::path> made(fs::directory_iterator(saves), fs::directory_iterator{});
     EXPECT_EQ(made.size(), 1u);
+}
+
+// A refused opening changes nothing on disk: the folders made for its name are removed again,
+// deepest first, and only those: a folder that was there before stays, and so does what it
+// holds. The same on creation and on a change of file.
+TEST_F(PluginTest, ARefusedOpeningLeavesNoFolderItMade) {
+    host.engine.resolveLocationsTo(foldersIn(dir));
+    // More folders than a path may be long: the system refuses the deepest ones and the file.
+    std::string tooDeep = "$SAVEGAMEDIR$";
+    for (int i = 0; i < 1100; ++i) tooDeep += "/sub";
+    tooDeep += "/f.log";
+    const struct {
+        const char* what;
+        std::string name;
+    } cases[] = {
+        {"1100 folders", tooDeep},
+        // The file's own name is missing: the folders are made, the file cannot be opened.
+        {"a folder for a file", "$SAVEGAMEDIR$/kept/new/newer/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.path("saves"));
+        expectInt(call("createLogger", {slot(c.name.c_str()), slot(LOG_OVERWRITE)}), LOG_SYS_ERROR,
+                  "createLogger");
+        EXPECT_FALSE(fs::exists(dir.path("saves"))) << "the location's folder, made for it";
+
+        fs::create_directories(dir.path("saves/kept"));
+        { std::ofstream(dir.path("saves/kept/old.txt")) << "kept\n"; }
+        const int32_t id = create("game.log");
+        expectInt(call("changeLoggerLogFileById", {slot(id), slot(c.name.c_str()), slot(0)}),
+                  LOG_SYS_ERROR, "changeLoggerLogFileById");
+        const std::vector<fs::path> left(fs::directory_iterator(dir.path("saves/kept")),
+                                         fs::directory_iterator{});
+        EXPECT_EQ(left, std::vector<fs::path>{fs::path(dir.path("saves/kept/old.txt"))});
+        const std::vector<fs::path> saves(fs::directory_iterator(dir.path("saves")),
+                                          fs::directory_iterator{});
+        EXPECT_EQ(saves.size(), 1u) << "only kept stays in the saves folder";
+        expectInt(call("changeLoggerLogFileById", {slot(id), slot("game.log"), slot(0)}), LOG_OK,
+                  "back to game.log");
+        expectInt(call("deleteLoggerAll"), LOG_OK, "deleteLoggerAll");
+    }
 }
 
 }  // namespace

@@ -79,6 +79,84 @@ TEST_F(PluginTest, SixHundredLoggersEachWriteTheirOwnFile) {
     }
 }
 
+// A forced write is the script asking for the system: whatever the options, the lines are in
+// the file for any reader once the call returns, not waiting in the plugin's own byte buffer.
+TEST_F(PluginTest, AForceInEveryFormHandsTheLinesToTheSystem) {
+    const struct {
+        const char* form;
+        bool byId;
+        bool byName;
+    } forms[] = {
+        {"forceLoggerBufferWriteToDisk", false, false},
+        {"forceLoggerBufferWriteToDiskById", true, false},
+        {"forceLoggerBufferWriteToDiskByName", false, true},
+        {"forceLoggerBufferWriteToDiskAll", false, false},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.form);
+        const std::string name = std::string(form.form) + ".log";
+        const int32_t id = create(name.c_str());
+        expectInt(call("setLoggerBufferSize", {slot(20)}), LOG_OK, "setLoggerBufferSize");
+        expectInt(call("log", {slot(LOG_LEVEL_INFO), slot("kept")}), LOG_OK, "log");
+        std::vector<intptr_t> target;
+        if (form.byId) target.push_back(slot(id));
+        if (form.byName) target.push_back(slot(name.c_str()));
+        expectInt(call(form.form, target), LOG_OK, form.form);
+        EXPECT_EQ(readFile(dir.path(name)), kStart + kLineEnd + "kept" + kLineEnd);
+        expectInt(call("deleteLoggerAll"), LOG_OK, "deleteLoggerAll");
+    }
+}
+
+// The markers are lines like any other: a logger that is off at an opening or a closing records
+// none, but what it buffered while on (the start marker included) still reaches the file; a
+// cleared buffer drops what it held, the start marker included.
+TEST_F(PluginTest, MarkersAreRecordedOnlyWhileTheLoggerIsOnAndGoTheWayOfTheirBuffer) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, int32_t>> calls;  // each with one int or none (-1)
+        Lines first;
+        Lines second;  // of moved.log, when the calls move there
+    } cases[] = {
+        {"on throughout", {}, {kStart, kStop}, {}},
+        {"switched off before its end", {{"setLoggerStatus", 0}}, {kStart}, {}},
+        {"its start written out, then off",
+         {{"setLoggerBufferSize", 1}, {"setLoggerStatus", 0}},
+         {kStart},
+         {}},
+        {"cleared after its creation", {{"clearLoggerBuffer", -1}}, {kStop}, {}},
+        {"off when it moves", {{"setLoggerStatus", 0}, {"move", -1}}, {kStart}, {""}},
+        {"on again after the move",
+         {{"setLoggerStatus", 0}, {"move", -1}, {"setLoggerStatus", 1}},
+         {kStart},
+         {kStop}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir.path("moved.log"));
+        ASSERT_EQ(create("first.log"), 1);
+        for (const auto& [function, value] : c.calls) {
+            if (std::string(function) == "move") {
+                expectInt(call("changeLoggerLogFile", {slot("moved.log"), slot(LOG_OVERWRITE)}),
+                          LOG_OK, "changeLoggerLogFile");
+            } else {
+                const std::vector<intptr_t> slots =
+                    value < 0 ? std::vector<intptr_t>{} : std::vector<intptr_t>{slot(value)};
+                expectInt(call(function, slots), LOG_OK, function);
+            }
+        }
+        expectInt(call("deleteLoggerAll"), LOG_OK, "deleteLoggerAll");
+        EXPECT_EQ(lines(dir.path("first.log")), c.first);
+        if (!c.second.empty()) {
+            const Lines expected = c.second == Lines{""} ? Lines{} : c.second;
+            EXPECT_EQ(lines(dir.path("moved.log")), expected);
+        }
+        // Ids are never handed out twice: each case starts on a freshly loaded plugin.
+        host.library.unload();
+        std::string error;
+        ASSERT_TRUE(host.start(plugin_host::defaultPluginPath(), error)) << error;
+    }
+}
+
 // A line feed inside a message ends a line in the file as the line's own end does.
 TEST_F(PluginTest, LineFeedsInAMessageAreWrittenAsLineEnds) {
     ASSERT_EQ(create("feeds.log"), LOG_ID_START);

@@ -121,8 +121,7 @@ TEST_F(OldEngineReasons, ANameWithATokenTellsTheEngineCannotResolveIt) {
 #ifndef _WIN32
 TEST_F(Reasons, AWriteTheDiskRefusesTellsItsCause) {
     const int32_t id = create(test_support::kFullDisk);
-    expectInt(call("forceLoggerBufferWriteToDiskById", {slot(id)}), LOG_OK, "into the buffer");
-    expectInt(call("setLoggerOptionsById", {slot(id), slot(LOG_OPT_FLUSH)}), LOG_OK, "flush");
+    // A force hands the start marker to the system, which has no room for it.
     expectInt(call("forceLoggerBufferWriteToDiskById", {slot(id)}), LOG_SYS_ERROR, "refused");
     EXPECT_EQ(lastError(), "/dev/full: no space left on the disk (errno 28)");
 }

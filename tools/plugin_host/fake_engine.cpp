@@ -80,6 +80,53 @@ void QUILLET_HOSTCALL requestEventHook(Object* self, int32_t event) {
     }
 }
 
+int32_t QUILLET_HOSTCALL getCurrentRoom(Object* self) {
+    FakeEngine* engine = engineOf(self, "GetCurrentRoom");
+    return engine ? engine->currentRoom : 0;
+}
+
+std::string fileCall(const char* operation, int32_t length, int32_t handle, int32_t count) {
+    return std::string(operation) + "(" + std::to_string(length) + ", " + std::to_string(handle) +
+           ") = " + std::to_string(count);
+}
+
+// Answers the count of bytes written, as the engine's does.
+int32_t QUILLET_HOSTCALL fileWrite(Object* self, void* buffer, int32_t length, int32_t handle) {
+    FakeEngine* engine = engineOf(self, "FWrite");
+    if (!engine) return 0;
+    const auto file = engine->saveFiles.find(handle);
+    int32_t count = 0;
+    if (file != engine->saveFiles.end() && buffer && length > 0) {
+        const auto* bytes = static_cast<const unsigned char*>(buffer);
+        file->second.bytes.insert(file->second.bytes.end(), bytes, bytes + length);
+        count = length;
+    }
+    if (engine->recordFileCalls) {
+        engine->fileCalls.push_back(fileCall("FWrite", length, handle, count));
+    }
+    return count;
+}
+
+// Answers the count of bytes read, 0 at the end.
+int32_t QUILLET_HOSTCALL fileRead(Object* self, void* buffer, int32_t length, int32_t handle) {
+    FakeEngine* engine = engineOf(self, "FRead");
+    if (!engine) return 0;
+    const auto file = engine->saveFiles.find(handle);
+    int32_t count = 0;
+    if (file != engine->saveFiles.end() && buffer && length > 0) {
+        FakeEngine::SaveFile& save = file->second;
+        const std::size_t left = save.bytes.size() - save.readPosition;
+        const std::size_t taken = std::min(left, static_cast<std::size_t>(length));
+        if (taken > 0) std::memcpy(buffer, save.bytes.data() + save.readPosition, taken);
+        save.readPosition += taken;
+        count = static_cast<int32_t>(taken);
+    }
+    if (engine->recordFileCalls) {
+        engine->fileCalls.push_back(fileCall("FRead", length, handle, count));
+    }
+    return count;
+}
+
 void QUILLET_HOSTCALL printDebugConsole(Object* self, const char* text) {
     FakeEngine* engine = engineOf(self, "PrintDebugConsole");
     if (!engine) return;
@@ -202,6 +249,9 @@ const Slot kSlots[] = {
     {6, 0, 0, address(&getBitmapSurface)},
     {7, 4, 0, address(&noHandle<kGetScreen>)},
     {8, 5, 0, address(&requestEventHook)},
+    {16, 13, 0, address(&getCurrentRoom)},
+    {21, 18, 0, address(&fileWrite)},
+    {22, 19, 0, address(&fileRead)},
     {52, 49, 11, address(&printDebugConsole)},
     {73, 69, kManagedObjectsSince, address(&registerManagedObject)},
     {74, 70, kManagedObjectsSince, address(&addManagedObjectReader)},
@@ -278,6 +328,12 @@ std::vector<std::string>& FakeEngine::strayCallsOnNoEngine() {
 
 void FakeEngine::resolveLocationsTo(const GameFolders& folders) {
     resolvePath = [folders](const std::string& path) { return resolveAsEngine(folders, path); };
+}
+
+int32_t FakeEngine::requestedEvents() const {
+    int32_t events = 0;
+    for (int32_t event : eventHooks) events |= event;
+    return events;
 }
 
 void* FakeEngine::function(std::string_view name) const {

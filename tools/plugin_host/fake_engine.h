@@ -2,8 +2,10 @@
 // operations laid out as the real engine's, recording what the plugin asks of it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +67,24 @@ class FakeEngine {
     std::vector<std::string> abortMessages;
     std::vector<std::pair<std::string, void*>> registrations;
     std::vector<int32_t> eventHooks;
+    // The events asked for so far, their bits or-ed together.
+    int32_t requestedEvents() const;
+
+    // What GetCurrentRoom answers: the engine answers -10 while it restores a saved game.
+    int32_t currentRoom = 1;
+
+    // The files of a saved game that the engine hands the plugin by their handle at SAVEGAME
+    // (FWrite appends to one) and RESTOREGAME (FRead reads one from the start). A handle that
+    // is not open here takes nothing and gives nothing.
+    struct SaveFile {
+        std::vector<unsigned char> bytes;
+        std::size_t readPosition = 0;
+    };
+    std::map<int32_t, SaveFile> saveFiles;
+    // Every FWrite and FRead, in order, as "FWrite(length, handle) = count"; with
+    // recordFileCalls false they allocate nothing, for the tests that make allocations fail.
+    std::vector<std::string> fileCalls;
+    bool recordFileCalls = true;
 
     // What the plugin handed to PrintDebugConsole and Log, in order; with keepEngineLog false
     // the lines are only counted.

@@ -144,7 +144,55 @@ bool PluginHost::start(const std::string& path, std::string& error) {
         return false;
     }
     editorStartup(&editor);
+    // A plugin loaded afresh has asked for nothing yet, and what an earlier load registered
+    // went with it.
+    engine.eventHooks.clear();
+    engine.registrations.clear();
     engineStartup(engine.agsInterface());
+    return true;
+}
+
+intptr_t PluginHost::sendEvent(int32_t event, intptr_t data) {
+    auto onEvent =
+        reinterpret_cast<intptr_t (*)(int, intptr_t)>(library.symbol("AGS_EngineOnEvent"));
+    return onEvent ? onEvent(event, data) : 0;
+}
+
+namespace {
+
+// The engine's handles of the files it opens for a plugin's saved bytes.
+constexpr int32_t kSaveFileHandle = 7;
+
+}  // namespace
+
+bool PluginHost::saveGame(int32_t slot) {
+    if (!library.loaded()) return false;
+    const int32_t asked = engine.requestedEvents();
+    if (asked & kEventPreSaveGame) sendEvent(kEventPreSaveGame, 0);
+    if (!(asked & kEventSaveGame)) {
+        savedGames[slot] = std::nullopt;
+        return true;
+    }
+    engine.saveFiles[kSaveFileHandle] = {};
+    sendEvent(kEventSaveGame, kSaveFileHandle);
+    savedGames[slot] = std::move(engine.saveFiles[kSaveFileHandle].bytes);
+    engine.saveFiles.erase(kSaveFileHandle);
+    return true;
+}
+
+bool PluginHost::restoreGame(int32_t slot) {
+    const auto saved = savedGames.find(slot);
+    if (!library.loaded() || saved == savedGames.end()) return false;
+    const int32_t asked = engine.requestedEvents();
+    const int32_t room = engine.currentRoom;
+    engine.currentRoom = -10;
+    if (saved->second && (asked & kEventRestoreGame)) {
+        engine.saveFiles[kSaveFileHandle] = {*saved->second, 0};
+        sendEvent(kEventRestoreGame, kSaveFileHandle);
+        engine.saveFiles.erase(kSaveFileHandle);
+    }
+    engine.currentRoom = room;
+    if (asked & kEventPostRestoreGame) sendEvent(kEventPostRestoreGame, 0);
     return true;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,6 +59,14 @@ class PluginLibrary {
 // Where the built plugin lies: $QUILLET_PLUGIN, else the path the build compiled in.
 std::string defaultPluginPath();
 
+// The events an engine sends a plugin that asked for them (RequestEventHook), by their bits.
+enum EngineEvent : int32_t {
+    kEventSaveGame = 0x10,            // data: the handle of the file to FWrite to
+    kEventRestoreGame = 0x20,         // data: the handle of the file to FRead from
+    kEventPreSaveGame = 0x20000,      // before anything is saved
+    kEventPostRestoreGame = 0x40000,  // after everything is restored
+};
+
 // Plays both hosts: loads the plugin, checks AGS_PluginV2, starts it as the editor (taking
 // the header it registers) and as the engine (taking its registrations).
 class PluginHost {
@@ -82,6 +92,25 @@ class PluginHost {
         return engine.call(name, args...);
     }
     const char* header() const;
+
+    // Sends an engine event to AGS_EngineOnEvent as the engine does, whether or not the plugin
+    // asked for it, and answers what it returns (0 when nothing is loaded).
+    intptr_t sendEvent(int32_t event, intptr_t data);
+
+    // Saves the game in `slot` as the engine's SaveGameSlot does: PRESAVEGAME, then SAVEGAME
+    // with the handle of a file the plugin writes its own bytes to, each event sent only if
+    // the plugin asked for it. The slot keeps the bytes, or no plugin data at all when the
+    // plugin did not ask for SAVEGAME. Nothing, answering false, when nothing is loaded.
+    bool saveGame(int32_t slot);
+    // Restores the game in `slot` as RestoreGameSlot does: while the engine restores,
+    // GetCurrentRoom answers -10, and RESTOREGAME comes with the handle of a file holding the
+    // slot's plugin bytes, only when the slot holds plugin data; then POSTRESTOREGAME. Each
+    // event goes only to a plugin that asked for it. False, sending nothing, for an empty slot.
+    bool restoreGame(int32_t slot);
+
+    // The saved games by slot: a slot saved by a plugin that keeps no data holds none. They
+    // stay while the plugin is stopped and started again, as saves stay on the player's disk.
+    std::map<int32_t, std::optional<std::vector<unsigned char>>> savedGames;
 
     PluginLibrary library;
     FakeEngine engine;

@@ -80,7 +80,11 @@ int runScript(plugin_host::PluginHost& host, const Options& options, ScriptSourc
     }
 
     if (namesLocation || options.engineChosen) std::cout << describeEngine(options) << "\n\n";
-    ScriptRunner runner(host, std::cout);
+    ScriptRunner runner(host, std::cout, [&host, &options](std::string& why) {
+        stopPlugin(host);
+        std::string path;
+        return startPlugin(host, options.pluginPath, path, why);
+    });
     runner.reportAborts();
     bool ranAll = false;
     try {

@@ -78,6 +78,9 @@ CheckedCall ScriptChecker::check(const Statement& statement) {
     if (statement.kind == Statement::Kind::Assign) return assign(statement);
     if (statement.kind == Statement::Kind::Compare) return compare(statement);
     if (!statement.object.empty()) return member(statement);
+    if (const EngineStatementForm* form = engineStatement(statement.function)) {
+        return checkEngineStatement(statement, *form);
+    }
     const Declaration* declaration = header_.function(statement.function);
     if (!declaration) {
         throw ScriptError(statement.position, "unknown function '" + statement.function + "'");
@@ -354,6 +357,43 @@ CheckedCall ScriptChecker::compare(const Statement& statement) {
     result.equal = statement.equal;
     result.result = ResultKind::Truth;
     result.newParagraph = statement.newParagraph;
+    return result;
+}
+
+CheckedCall ScriptChecker::checkEngineStatement(const Statement& statement,
+                                                const EngineStatementForm& form) {
+    const std::size_t given = statement.arguments.size();
+    const std::size_t most = form.intArguments + form.textArguments;
+    if (given < form.intArguments || given > most) {
+        const std::string count = std::to_string(form.intArguments) +
+                                  (most > form.intArguments ? " or " + std::to_string(most) : "");
+        throw ScriptError(statement.position, statement.function + " takes " + count +
+                                                  (most == 1 ? " argument" : " arguments") +
+                                                  ", got " + std::to_string(given));
+    }
+    if (statement.binding) {
+        throw ScriptError(statement.binding->position,
+                          statement.function + " is the engine's and gives the script nothing");
+    }
+    CheckedCall result{};
+    result.function = statement.function;
+    result.result = ResultKind::Void;
+    result.newParagraph = statement.newParagraph;
+    result.engine = form.statement;
+    for (std::size_t i = 0; i < given; ++i) {
+        CheckedArgument checked = resolve(statement.arguments[i]);
+        const bool wantsInt = i < form.intArguments;
+        const bool fitting = wantsInt
+                                 ? checked.kind == Kind::Int
+                                 : checked.kind == Kind::Text || checked.kind == Kind::TextVariable;
+        if (!fitting) {
+            throw ScriptError(statement.arguments[i].position,
+                              "argument " + std::to_string(i + 1) + " of " + statement.function +
+                                  " must be " + (wantsInt ? "an int" : "a string") + ", got " +
+                                  describe(checked.kind));
+        }
+        result.arguments.push_back(std::move(checked));
+    }
     return result;
 }
 

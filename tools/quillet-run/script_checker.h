@@ -27,6 +27,7 @@ class ScriptChecker {
     ScriptState& state() { return state_; }
 
   private:
+    CheckedCall checkEngineStatement(const Statement& statement, const EngineStatementForm& form);
     static void checkCount(const Statement& statement, const Declaration& declaration,
                            std::size_t hidden = 0);
     CheckedCall member(const Statement& statement);

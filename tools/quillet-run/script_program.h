@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine_statements.h"
+
 namespace quillet::run {
 
 struct Variable {
@@ -85,6 +87,7 @@ struct CheckedCall {
     std::optional<std::size_t> fileNameArgument;  // the log file it opens, if it opens one
     // The number of leading arguments that are not the script's: a member's object.
     std::size_t hiddenArguments = 0;
+    EngineStatement engine = EngineStatement::None;  // a statement of the engine's, not a call
 };
 
 // What the calls of a script share.

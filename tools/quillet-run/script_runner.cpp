@@ -183,6 +183,12 @@ bool ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
         reportAborts();
         return true;
     }
+    if (checked.engine != EngineStatement::None) {
+        std::vector<int32_t> ints;
+        for (const intptr_t argument : slots) ints.push_back(static_cast<int32_t>(argument));
+        runEngineStatement(checked, ints);
+        return true;
+    }
 
     plugin_host::EngineResult result{0};
     std::optional<std::string> text;
@@ -215,6 +221,18 @@ bool ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
     reportObjects();
     reportAborts();
     return true;
+}
+
+void ScriptRunner::runEngineStatement(const CheckedCall& checked,
+                                      const std::vector<int32_t>& arguments) {
+    std::string outcome;
+    {
+        const CrashContext inStatement(out_, "");
+        outcome = run::runEngineStatement(checked.engine, arguments, host_, runAgain_);
+    }
+    out_ << outcome << "\n";
+    reportEngineLog();
+    reportAborts();
 }
 
 void ScriptRunner::noteLogFile(const std::string& name) {

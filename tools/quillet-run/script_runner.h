@@ -8,9 +8,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugin_host.h"
@@ -20,7 +22,10 @@ namespace quillet::run {
 
 class ScriptRunner {
   public:
-    ScriptRunner(plugin_host::PluginHost& host, std::ostream& out) : host_(host), out_(out) {}
+    // `runAgain` unloads the plugin and starts it again, for RunGameAgain (engine_statements.h).
+    ScriptRunner(plugin_host::PluginHost& host, std::ostream& out,
+                 std::function<bool(std::string&)> runAgain = {})
+        : host_(host), out_(out), runAgain_(std::move(runAgain)) {}
 
     // Prints the AbortGame messages the engine has received since the last report.
     void reportAborts();
@@ -47,9 +52,11 @@ class ScriptRunner {
     // `variable` holds `handle` now, as the engine counts references: one more for the new
     // object, one fewer for the old (which the plugin disposes of when none is left).
     void keep(Variable& variable, intptr_t handle);
+    void runEngineStatement(const CheckedCall& call, const std::vector<int32_t>& arguments);
 
     plugin_host::PluginHost& host_;
     std::ostream& out_;
+    std::function<bool(std::string&)> runAgain_;
     std::size_t abortsReported_ = 0;
     std::size_t objectCallsReported_ = 0;
     std::size_t objectErrorsReported_ = 0;

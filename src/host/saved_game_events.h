@@ -1,0 +1,13 @@
+// The engine's saving and restoring of a game, as the module takes part in them: its own
+// bytes in the saved game's file, written at SAVEGAME and read back at RESTOREGAME.
+#pragma once
+
+#include <cstdint>
+
+namespace quillet::host {
+
+void saveLoggersToEngineFile(int32_t handle);
+// A restore that cannot be made changes nothing and says why in the engine's log, one line.
+void restoreLoggersFromEngineFile(int32_t handle);
+
+}  // namespace quillet::host

@@ -1,0 +1,135 @@
+#include "registry/saved_games.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "logger/log_constants.h"
+#include "registry/logger_memory.h"
+#include "registry/saved_state.h"
+
+namespace quillet::saved {
+
+namespace {
+
+constexpr const char* kOutOfMemory = "memory ran out";
+
+// What the restore makes of each saved logger: a registered one it keeps, or a fresh record.
+class RestorePlan {
+  public:
+    explicit RestorePlan(SavedState& state) : state_(state) {}
+    ~RestorePlan() {
+        // What apply did not take: the restore did not happen. Fresh records still here were
+        // never registered.
+        for (int32_t i = 0; i < prepared_; ++i) {
+            for (std::size_t s = 0; s < kSavedSettingCount; ++s) {
+                kSavedSettings[s].abandon(state_.loggers[i].settings[s]);
+            }
+            if (fresh_[i]) destroyLogger(loggers_[i]);
+        }
+        std::free(loggers_);
+    }
+    RestorePlan(const RestorePlan&) = delete;
+    RestorePlan& operator=(const RestorePlan&) = delete;
+
+    // Everything that could fail but the files' opening; nothing registered changes.
+    bool prepare() {
+        const int32_t count = state_.count;
+        if (count == 0) return loggerRegistry().reserveForRestore(0, 0, 0);
+        const std::size_t each = sizeof(Logger*) + sizeof(bool);
+        loggers_ = static_cast<Logger**>(std::malloc(each * static_cast<std::size_t>(count)));
+        if (!loggers_) return false;
+        fresh_ = reinterpret_cast<bool*>(loggers_ + count);
+        for (; prepared_ < count; ++prepared_) {
+            if (!prepareOne(prepared_)) {
+                ++prepared_;  // its record, if it got one, goes with the others
+                return false;
+            }
+        }
+        return loggerRegistry().reserveForRestore(count, state_.loggers[0].id, state_.nextId - 1);
+    }
+
+    void apply() {
+        const int32_t count = state_.count;
+        Logger* active = nullptr;
+        for (int32_t i = 0; i < count; ++i) {
+            if (state_.loggers[i].id == state_.activeId) active = loggers_[i];
+            if (fresh_[i]) continue;
+            loggers_[i]->moveLinesToFileBuffer();
+            applySettings(i);
+        }
+        loggerRegistry().adoptRestored(loggers_, count, active, state_.nextId - 1);
+        for (int32_t i = 0; i < count; ++i) {
+            if (!fresh_[i]) continue;
+            // Registered now: the destructor leaves it be.
+            fresh_[i] = false;
+            // Without a file when this fails, as a logger whose file failed is.
+            loggers_[i]->open(state_.loggers[i].name.text, true, LOG_APPEND);
+            applySettings(i);
+        }
+        for (int32_t i = 0; i < count; ++i) loggers_[i]->markRestored();
+    }
+
+  private:
+    bool prepareOne(int32_t i) {
+        SavedLogger& saved = state_.loggers[i];
+        Logger* alive = loggerRegistry().findLoggerById(saved.id);
+        fresh_[i] = !(alive && alive->scriptName().equals(saved.name.text, saved.name.length));
+        if (fresh_[i]) {
+            loggers_[i] = makeLogger(saved.id);
+            if (!loggers_[i]) {
+                fresh_[i] = false;  // nothing to destroy
+                return false;
+            }
+            loggers_[i]->reset();
+            if (!loggers_[i]->lines().exists() ||
+                !loggers_[i]->nameBeforeOpening(saved.name.text)) {
+                return false;
+            }
+        } else {
+            loggers_[i] = alive;
+        }
+        for (std::size_t s = 0; s < kSavedSettingCount; ++s) {
+            if (!kSavedSettings[s].prepare(*loggers_[i], saved.settings[s], fresh_[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void applySettings(int32_t i) {
+        for (std::size_t s = 0; s < kSavedSettingCount; ++s) {
+            kSavedSettings[s].apply(*loggers_[i], state_.loggers[i].settings[s]);
+        }
+    }
+
+    SavedState& state_;
+    Logger** loggers_ = nullptr;
+    bool* fresh_ = nullptr;
+    int32_t prepared_ = 0;
+};
+
+}  // namespace
+
+const char* saveLoggers(ByteSink sink, void* context) {
+    const LoggerRegistry& registry = loggerRegistry();
+    for (Logger* logger : registry.loggers()) {
+        if (logger->hasFile()) logger->writeOutToSystem();
+    }
+    std::size_t length = 0;
+    unsigned char* bytes = encodeState(registry, length);
+    if (!bytes) return kOutOfMemory;
+    const bool taken = sink(bytes, length, context);
+    std::free(bytes);
+    return taken ? nullptr : "the engine did not take every byte";
+}
+
+const char* restoreLoggers(const unsigned char* bytes, std::size_t length) {
+    SavedState state;
+    if (const char* refusal = decodeState(bytes, length, state)) return refusal;
+    RestorePlan plan(state);
+    if (!plan.prepare()) return kOutOfMemory;
+    plan.apply();
+    return nullptr;
+}
+
+}  // namespace quillet::saved
