@@ -44,6 +44,8 @@ class ManagedObjects {
     // The engine's side of the plugin's calls (the engine slots).
     int32_t registerObject(const void* address, void* callbacks);
     void addReader(const char* typeName, void* reader);
+    // A plugin unloaded takes its readers with it; one loaded afresh adds its own again.
+    void forgetReaders() { readers_.clear(); }
     void registerUnserialized(int32_t key, const void* address, void* callbacks);
     const void* addressByKey(int32_t key) const;
     int32_t keyByAddress(const void* address) const;

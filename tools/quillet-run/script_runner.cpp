@@ -186,7 +186,7 @@ bool ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
     if (checked.engine != EngineStatement::None) {
         std::vector<int32_t> ints;
         for (const intptr_t argument : slots) ints.push_back(static_cast<int32_t>(argument));
-        runEngineStatement(checked, ints);
+        runEngineStatement(checked, ints, state);
         return true;
     }
 
@@ -224,15 +224,50 @@ bool ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
 }
 
 void ScriptRunner::runEngineStatement(const CheckedCall& checked,
-                                      const std::vector<int32_t>& arguments) {
+                                      const std::vector<int32_t>& arguments, ScriptState& state) {
     std::string outcome;
     {
         const CrashContext inStatement(out_, "");
         outcome = run::runEngineStatement(checked.engine, arguments, host_, runAgain_);
     }
     out_ << outcome << "\n";
+    followObjects(checked.engine, arguments, state);
     reportEngineLog();
+    reportObjects();
     reportAborts();
+}
+
+// The engine keeps a script's handles by their keys, and so does a saved game: a save
+// remembers each handle variable's key, a restore gives every handle variable the object now
+// under the key it had at the save (null for one that held nothing then), and a game started
+// again begins with no objects at all.
+void ScriptRunner::followObjects(EngineStatement statement, const std::vector<int32_t>& arguments,
+                                 ScriptState& state) {
+    plugin_host::ManagedObjects& objects = host_.engine.objects;
+    if (statement == EngineStatement::SaveGameSlot) {
+        std::map<std::size_t, int32_t>& keys = savedHandleKeys_[arguments.at(0)];
+        keys.clear();
+        for (std::size_t i = 0; i < state.variables.size(); ++i) {
+            const Variable& variable = state.variables[i];
+            if (variable.objectType.empty() || variable.handle == 0) continue;
+            keys[i] = objects.keyByAddress(reinterpret_cast<const void*>(variable.handle));
+        }
+        return;
+    }
+    const bool restored = statement == EngineStatement::RestoreGameSlot &&
+                          host_.savedGames.count(arguments.at(0)) > 0;
+    if (!restored && statement != EngineStatement::RunGameAgain) return;
+    const std::map<std::size_t, int32_t>* keys = nullptr;
+    if (restored) keys = &savedHandleKeys_[arguments.at(0)];
+    for (std::size_t i = 0; i < state.variables.size(); ++i) {
+        Variable& variable = state.variables[i];
+        if (variable.objectType.empty()) continue;
+        variable.handle = 0;
+        if (!keys) continue;
+        if (const auto key = keys->find(i); key != keys->end()) {
+            variable.handle = reinterpret_cast<intptr_t>(objects.addressByKey(key->second));
+        }
+    }
 }
 
 void ScriptRunner::noteLogFile(const std::string& name) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -52,7 +53,10 @@ class ScriptRunner {
     // `variable` holds `handle` now, as the engine counts references: one more for the new
     // object, one fewer for the old (which the plugin disposes of when none is left).
     void keep(Variable& variable, intptr_t handle);
-    void runEngineStatement(const CheckedCall& call, const std::vector<int32_t>& arguments);
+    void runEngineStatement(const CheckedCall& call, const std::vector<int32_t>& arguments,
+                            ScriptState& state);
+    void followObjects(EngineStatement statement, const std::vector<int32_t>& arguments,
+                       ScriptState& state);
 
     plugin_host::PluginHost& host_;
     std::ostream& out_;
@@ -61,6 +65,8 @@ class ScriptRunner {
     std::size_t objectCallsReported_ = 0;
     std::size_t objectErrorsReported_ = 0;
     bool anyCallShown_ = false;
+    // By slot: the key of the object each handle variable held when the game was saved.
+    std::map<int32_t, std::map<std::size_t, int32_t>> savedHandleKeys_;
     std::vector<std::string> logFiles_;
     std::set<std::string> logFilesNamed_;
 };
