@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ constexpr int32_t kNotFound = -4;
 constexpr int32_t kOverwrite = 0;
 constexpr int32_t kAppend = 1;
 constexpr int32_t kOptLevel = 32;
+constexpr int32_t kOptFlush = 8;
+constexpr int32_t kSysError = -2;
 
 const void* asObject(intptr_t value) {
     return reinterpret_cast<const void*>(value);
@@ -321,8 +324,9 @@ TEST_F(LoggerTypeOnOldEngine, CreateAnswersNullAndMakesNoLogger) {
     expectInt(call("Logger::Find", {slot("b.log")}), 0, "Find");
 }
 
-// A save keeps each handle's logger id; a restore rebuilds every handle through the reader,
-// leading to the logger of that id, or to none for a handle whose logger was closed.
+// A save keeps each handle's logger id; a restore, in the engine's order, disposes of every
+// handle and rebuilds the saved ones through the reader before the loggers come back, so that
+// each leads to the logger of its id, or to none for a handle whose logger was closed.
 TEST_F(LoggerType, HandlesComeBackFromASavedGame) {
     make("a.log");
     const intptr_t closed = make("closed.log");
@@ -330,12 +334,19 @@ TEST_F(LoggerType, HandlesComeBackFromASavedGame) {
     make("b.log");
     ASSERT_EQ(host.engine.objects.readerTypes, std::vector<std::string>{"Logger"});
 
-    const std::vector<plugin_host::SavedObject> saved = host.engine.objects.save();
+    ASSERT_TRUE(host.saveGame(1));
+    const std::vector<plugin_host::SavedObject>& saved = host.savedGames.at(1).objects;
     ASSERT_EQ(saved.size(), 3u);
     for (const plugin_host::SavedObject& object : saved) EXPECT_EQ(object.type, "Logger");
+    ASSERT_TRUE(host.savedGames.at(1).pluginData.has_value());
 
-    host.engine.objects.restore(saved);
+    host.engine.objects.callbackCalls.clear();
+    ASSERT_TRUE(host.restoreGame(1));
     expectNoEngineErrors();
+    EXPECT_EQ(
+        host.engine.objects.callbackCalls,
+        (std::vector<std::string>{"Dispose(true) -> 1", "Dispose(true) -> 1", "Dispose(true) -> 1",
+                                  "Unserialize", "Unserialize", "Unserialize"}));
     ASSERT_EQ(host.engine.objects.liveCount(), 3u);
     std::vector<int32_t> ids;
     for (const plugin_host::SavedObject& object : saved) {
@@ -351,6 +362,67 @@ TEST_F(LoggerType, HandlesComeBackFromASavedGame) {
     // The rebuilt handles are the loggers' handles now.
     const intptr_t found = member("Find", {slot("b.log")}).raw;
     EXPECT_EQ(found, reinterpret_cast<intptr_t>(host.engine.objects.addressByKey(saved[2].key)));
+}
+
+// Another run of the game begins its ids at 1 again, and its logger of id 1 is another file.
+// The save's handles lead to the loggers the save knew all the same: the one closed after the
+// save is back, the one closed before it stays closed, though id 1 was live before the restore.
+TEST_F(LoggerType, HandlesLeadToTheSavedLoggersInAnotherRunOfTheGame) {
+    const intptr_t gone = make("gone.log");
+    const intptr_t story = make("story.log");
+    ASSERT_EQ(on(gone, "Close").asInt(), kOk);
+    const int32_t goneKey = host.engine.objects.keyByAddress(asObject(gone));
+    const int32_t storyKey = host.engine.objects.keyByAddress(asObject(story));
+    ASSERT_TRUE(host.saveGame(1));
+    ASSERT_EQ(on(story, "Close").asInt(), kOk);
+
+    host.stop();
+    std::string error;
+    ASSERT_TRUE(host.start(plugin_host::defaultPluginPath(), error)) << error;
+    const intptr_t other = make("other.log");
+    ASSERT_EQ(on(other, "get_ID").asInt(), 1);
+    ASSERT_TRUE(host.restoreGame(1));
+    expectNoEngineErrors();
+
+    const intptr_t storyNow =
+        reinterpret_cast<intptr_t>(host.engine.objects.addressByKey(storyKey));
+    const intptr_t goneNow = reinterpret_cast<intptr_t>(host.engine.objects.addressByKey(goneKey));
+    ASSERT_NE(storyNow, 0);
+    ASSERT_NE(goneNow, 0);
+    expectInt(on(storyNow, "get_ID"), 2, "the saved logger's id");
+    expectString(on(storyNow, "get_FileName"), "story.log", "the saved logger's file");
+    EXPECT_EQ(member("Find", {slot("story.log")}).raw, storyNow) << "one handle per logger";
+    expectInt(on(storyNow, "Warn", {slot("after the restore")}), kOk, "Warn");
+    expectInt(on(goneNow, "get_Valid"), 0, "closed before the save");
+    expectInt(on(goneNow, "Warn", {slot("nowhere")}), kNotFound, "closed before the save");
+    expectString(on(goneNow, "get_FileName"), "", "closed before the save");
+    expectInt(member("Find", {slot("other.log")}), 0, "the new run's logger, not in the save");
+
+    ASSERT_EQ(on(storyNow, "Close").asInt(), kOk);
+    EXPECT_EQ(lines("story.log"),
+              (std::vector<std::string>{kStart, kStop, kStart, "---- Saved Game Restored ----",
+                                        "after the restore", kStop}));
+    EXPECT_EQ(lines("gone.log"), (std::vector<std::string>{kStart, kStop}));
+}
+
+// An attribute gives the script no result: where its setter meets a system error, the reason
+// is left for getLastLoggerError as the function's would be.
+TEST_F(LoggerType, ASetterThatMeetsASystemErrorLeavesItsReason) {
+#ifndef _WIN32
+    // With LOG_OPT_FLUSH a write-out reaches the system, which has no room for it.
+    const intptr_t full = make(test_support::kFullDisk, kAppend);
+    on(full, "set_Options", {slot(kOptFlush)});
+    ASSERT_EQ(text(call("getLastLoggerError")), "") << "no write-out yet";
+    on(full, "set_BufferSize", {slot(1)});
+    EXPECT_EQ(text(call("getLastLoggerError")), "/dev/full: no space left on the disk (errno 28)");
+#endif
+    // A method's refusal tells its reason the same way.
+    std::ofstream(dir.path("plain")) << "a file, not a folder\n";
+    const intptr_t moved = make("moved.log");
+    expectInt(on(moved, "ChangeFile", {slot("plain/game.log"), slot(kOverwrite)}), kSysError,
+              "ChangeFile");
+    EXPECT_EQ(text(call("getLastLoggerError")).rfind("plain/game.log: ", 0), 0u)
+        << text(call("getLastLoggerError"));
 }
 
 // Saved bytes come from a file on the player's disk: whatever they are, the reader registers a
