@@ -134,9 +134,10 @@ class QuilletLoggers {
 };
 
 // A message function and the logger it names ahead of the level: none (log on the active
-// logger, logAll on every one), or the last one by its id or by its name.
+// logger, logAll on every one), or the last one by its id or by its name; or a member of the
+// Logger type, called on the last one's handle, whose level is its own.
 struct MessageFunction {
-    enum class Addressing { None, Id, Name };
+    enum class Addressing { None, Id, Name, Handle };
     const char* name;
     Addressing addressing;
     bool reachesAll;
@@ -145,6 +146,7 @@ constexpr MessageFunction kLog{"log", MessageFunction::Addressing::None, false};
 constexpr MessageFunction kLogById{"logById", MessageFunction::Addressing::Id, false};
 constexpr MessageFunction kLogByName{"logByName", MessageFunction::Addressing::Name, false};
 constexpr MessageFunction kLogAll{"logAll", MessageFunction::Addressing::None, true};
+constexpr MessageFunction kWarnMember{"Logger::Warn", MessageFunction::Addressing::Handle, false};
 
 // What a case logs: "score %d of %s" with a score and "bob", as most cases do, or a format
 // whose one %s is given `text`: a real text, or a value a script passed by mistake.
@@ -182,6 +184,11 @@ class QuilletMessage : public QuilletLoggers {
         using Addressing = MessageFunction::Addressing;
         if (function.addressing == Addressing::None) {
             first_ = 1;
+        } else if (function.addressing == Addressing::Handle) {
+            // As `Logger* log = Logger.FindById(id);` keeps it: the engine holds the handle.
+            logger_ = plugin().call("Logger::FindById", lastId()).raw;
+            plugin().engine.objects.hold(reinterpret_cast<const void*>(logger_));
+            levelled_ = false;
         } else {
             logger_ = function.addressing == Addressing::Id ? slot(lastId()) : slot(lastName());
         }
@@ -192,6 +199,12 @@ class QuilletMessage : public QuilletLoggers {
     void log(uint64_t i) {
         intptr_t args[] = {logger_, slot(quillet::LOG_LEVEL_WARN), slot(message_.format),
                            slot(score(i)), message_.text};
+        if (!levelled_) {
+            // log.Warn(format, ...): the handle, then the format; no level.
+            intptr_t member[] = {logger_, slot(message_.format), slot(score(i)), message_.text};
+            benchmark::DoNotOptimize(log_.call(member, message_.scored ? 4 : 3).raw);
+            return;
+        }
         std::size_t count = std::size(args) - first_;
         if (!message_.scored) {
             args[3] = message_.text;
@@ -206,6 +219,7 @@ class QuilletMessage : public QuilletLoggers {
     intptr_t logger_ = 0;
     // Where the arguments start: past the logger's slot when the function names none.
     std::size_t first_ = 0;
+    bool levelled_ = true;
     uint64_t linesPerCall_ = 1;
 };
 
@@ -384,6 +398,8 @@ void addCases() {
                 loggers, kDecorated, 4);
         }
     }
+    // log.Warn(...) on a handle, against logById(id, LOG_LEVEL_WARN, ...) above.
+    addCase<QuilletMessage>("quillet/Logger.Warn/1", kWarnMember, 1, kDecorated, 4);
     // One %s: a real text; an int where a text was meant (nothing on this 64-bit host's heap
     // lies below 4 GiB, so it is ruled out at once); and a value that points at a page that
     // cannot be read, which the system is asked about every time.

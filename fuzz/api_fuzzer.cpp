@@ -1032,7 +1032,13 @@ void learnFunctions() {
     }
     require(state->functions.size() == kRoles.size(),
             "the header declares " + std::to_string(state->functions.size()) + " functions");
-    require(state->engine.registrations.size() == kRoles.size(), "registrations differ");
+    // The Logger type's members (Logger::...) are registered too; this fuzzer calls the
+    // functions, whose model it keeps.
+    std::size_t functionRegistrations = 0;
+    for (const auto& registration : state->engine.registrations) {
+        if (registration.first.find("::") == std::string::npos) ++functionRegistrations;
+    }
+    require(functionRegistrations == kRoles.size(), "registrations differ");
     for (const Function& f : state->functions) state->byName[f.name] = &f;
 }
 

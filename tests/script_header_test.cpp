@@ -26,9 +26,10 @@ constexpr ScriptFunction kRows[] = {
 };
 constexpr ScriptFunctionTable kFixture{kRows, std::size(kRows)};
 
-std::string compose(const ScriptFunctionTable& table, std::size_t capacity = 8192) {
+std::string compose(const ScriptFunctionTable& table, std::size_t capacity = 8192,
+                    const ScriptMemberTable& members = {nullptr, 0}) {
     std::string out(capacity, 'x');
-    const std::size_t length = composeScriptHeader(table, out.data(), capacity);
+    const std::size_t length = composeScriptHeader(table, out.data(), capacity, members);
     EXPECT_LT(length, capacity);
     EXPECT_EQ(out[length], '\0');
     return out.substr(0, length);
@@ -49,9 +50,9 @@ TEST(ScriptHeader, ATooltipLineStandsAboveItsImportOnly) {
               "import int third();\r\n");
 }
 
+// The functions' lines, each with its tooltip where its row has one, then the type's block.
 TEST(ScriptHeader, TheModulesHeaderIsItsTableWithATooltipLineForEachRowThatHasOne) {
     const std::string header = compose(kScriptFunctions);
-    EXPECT_STREQ(scriptHeader(), header.c_str());
     std::size_t tooltips = 0;
     for (const ScriptFunction& function : kScriptFunctions) {
         if (!function.tooltip) continue;
@@ -65,6 +66,39 @@ TEST(ScriptHeader, TheModulesHeaderIsItsTableWithATooltipLineForEachRowThatHasOn
         ++lines;
     }
     EXPECT_EQ(lines, tooltips);
+}
+
+TEST(ScriptHeader, TheTypesBlockFollowsTheFunctions) {
+    const std::string header = scriptHeader();
+    EXPECT_EQ(header, compose(kScriptFunctions, 16384, kLoggerMembers));
+    const std::string functions = compose(kScriptFunctions);
+    ASSERT_EQ(header.compare(0, functions.size(), functions), 0);
+    EXPECT_EQ(header.substr(functions.size(), 33), "builtin managed struct Logger {\r\n");
+}
+
+void* noMember() {
+    return nullptr;
+}
+
+constexpr ScriptMember kMemberRows[] = {
+    {"static Thing* Make(int v)", "Makes one.", "Logger::Make", &noMember, nullptr, nullptr},
+    {"attribute int Size", "Its size.", "Logger::get_Size", &noMember, "Logger::set_Size",
+     &noMember},
+};
+
+TEST(ScriptHeader, EachMemberIsOneLineOfTheBlockUnderItsTooltip) {
+    const std::string header =
+        compose(kFixture, 8192, ScriptMemberTable{kMemberRows, std::size(kMemberRows)});
+    const std::size_t block = header.find("builtin");
+    ASSERT_NE(block, std::string::npos);
+    EXPECT_EQ(header.substr(block),
+              "builtin managed struct Logger {\r\n"
+              "  /// Makes one.\r\n"
+              "  import static Thing* Make(int v);\r\n"
+              "  /// Its size.\r\n"
+              "  import attribute int Size;\r\n"
+              "};\r\n");
+    EXPECT_EQ(header.substr(0, block), compose(kFixture));
 }
 
 TEST(ScriptHeader, ABufferTooSmallEndsTheHeaderAtALineEndWithinIt) {

@@ -14,6 +14,10 @@ struct Connection {
     PrintDebugConsoleFunction printDebugConsole = nullptr;
     ResolveFilePathFunction resolveFilePath = nullptr;
     LogFunction log = nullptr;
+    RegisterManagedObjectFunction registerManagedObject = nullptr;
+    AddManagedObjectReaderFunction addManagedObjectReader = nullptr;
+    RegisterUnserializedObjectFunction registerUnserializedObject = nullptr;
+    CreateScriptStringFunction createScriptString = nullptr;
     FileTransferFunction fileWrite = nullptr;
     FileTransferFunction fileRead = nullptr;
 };
@@ -49,6 +53,10 @@ void connectEngine(IAGSEngine* engine) {
     connection.printDebugConsole = findService(engine, kPrintDebugConsole);
     connection.resolveFilePath = findService(engine, kResolveFilePath);
     connection.log = findService(engine, kLog);
+    connection.registerManagedObject = findService(engine, kRegisterManagedObject);
+    connection.addManagedObjectReader = findService(engine, kAddManagedObjectReader);
+    connection.registerUnserializedObject = findService(engine, kRegisterUnserializedObject);
+    connection.createScriptString = findService(engine, kCreateScriptString);
     connection.fileWrite = findService(engine, kFileWrite);
     connection.fileRead = findService(engine, kFileRead);
     if (connection.log) {
@@ -89,6 +97,33 @@ int32_t readFromEngineFile(void* bytes, int32_t length, int32_t handle) {
 std::size_t resolveFilePath(const char* scriptPath, char* buffer, std::size_t bufferLength) {
     if (!connection.resolveFilePath) return 0;
     return connection.resolveFilePath(connection.engine, scriptPath, buffer, bufferLength);
+}
+
+bool engineHasManagedObjects() {
+    return connection.registerManagedObject != nullptr;
+}
+
+void registerManagedObject(const void* object, void* callbacks) {
+    if (connection.registerManagedObject) {
+        connection.registerManagedObject(connection.engine, object, callbacks);
+    }
+}
+
+void addManagedObjectReader(const char* typeName, void* reader) {
+    if (connection.addManagedObjectReader) {
+        connection.addManagedObjectReader(connection.engine, typeName, reader);
+    }
+}
+
+void registerUnserializedObject(int32_t key, const void* object, void* callbacks) {
+    if (connection.registerUnserializedObject) {
+        connection.registerUnserializedObject(connection.engine, key, object, callbacks);
+    }
+}
+
+const char* createScriptString(const char* text) {
+    if (!connection.createScriptString) return nullptr;
+    return connection.createScriptString(connection.engine, text);
 }
 
 }  // namespace quillet::host

@@ -20,6 +20,14 @@ void disconnectEngine();
 // there is no engine or it lacks the service.
 std::size_t resolveFilePath(const char* scriptPath, char* buffer, std::size_t bufferLength);
 
+// The managed-object services (engine_services.h), through the engine that started the module.
+// Whether the engine has them; the others do nothing (registrations) or answer null without.
+bool engineHasManagedObjects();
+void registerManagedObject(const void* object, void* callbacks);
+void addManagedObjectReader(const char* typeName, void* reader);
+void registerUnserializedObject(int32_t key, const void* object, void* callbacks);
+const char* createScriptString(const char* text);
+
 // One line about the module itself in the engine's log: through Log at warn level where the
 // engine has it, else its debug console, else nowhere.
 void warnInEngineLog(const char* text);

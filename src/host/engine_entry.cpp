@@ -4,6 +4,7 @@
 #include "host/crash_handlers.h"
 #include "host/engine_connection.h"
 #include "host/entry_points.h"
+#include "host/logger_type.h"
 #include "host/plugin_version.h"
 #include "host/saved_game_events.h"
 #include "host/script_functions.h"
@@ -30,10 +31,15 @@ void AGS_EngineStartup(IAGSEngine* engineInterface) {
     for (const ScriptFunction& function : kScriptFunctions) {
         engine->RegisterScriptFunction(function.registeredName, function.address());
     }
+    for (const ScriptMember& member : kLoggerMembers) {
+        engine->RegisterScriptFunction(member.registeredName, member.address());
+        if (member.setterName) engine->RegisterScriptFunction(member.setterName, member.setter());
+    }
     engine->RequestEventHook(kRequestedEngineEvent);
     // The loggers follow the saved game.
     engine->RequestEventHook(kSaveGameEvent | kRestoreGameEvent);
     connectEngine(engine);
+    registerLoggerType();
     installCrashHandlers();
 }
 

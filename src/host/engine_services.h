@@ -45,6 +45,17 @@ using ResolveFilePathFunction = std::size_t(QUILLET_HOSTCALL*)(IAGSEngine*, cons
 using LogFunction = void(QUILLET_VARIADIC_HOSTCALL*)(IAGSEngine*, int32_t level, const char* format,
                                                      ...);
 
+// The managed-object services, by which a plugin's objects become script values (the Logger
+// type). `callbacks` and `reader` are objects of logger_type.h's layout.
+using RegisterManagedObjectFunction = int32_t(QUILLET_HOSTCALL*)(IAGSEngine*, const void* object,
+                                                                 void* callbacks);
+using AddManagedObjectReaderFunction = void(QUILLET_HOSTCALL*)(IAGSEngine*, const char* typeName,
+                                                               void* reader);
+using RegisterUnserializedObjectFunction = void(QUILLET_HOSTCALL*)(IAGSEngine*, int32_t key,
+                                                                   const void* object,
+                                                                   void* callbacks);
+using CreateScriptStringFunction = const char*(QUILLET_HOSTCALL*)(IAGSEngine*, const char* text);
+// FWrite and FRead on a saved game's file handle.
 using FileTransferFunction = int32_t(QUILLET_HOSTCALL*)(IAGSEngine*, void* buffer, int32_t length,
                                                         int32_t handle);
 
@@ -65,6 +76,25 @@ inline constexpr EngineService<LogFunction> kLog{29, 101, 95};
 // had them as long as the module works with any.
 inline constexpr EngineService<FileTransferFunction> kFileWrite{kOldestEngineInterface, 21, 18};
 inline constexpr EngineService<FileTransferFunction> kFileRead{kOldestEngineInterface, 22, 19};
+
+// The managed-object services, slots 73 to 78 (Windows) and 69 to 74. They were measured in
+// engines of interface 30; every engine of 27 and later has them, as its table reaches slot
+// 98 (ResolveFilePath) and an interface only ever grows at its end. An older engine has no
+// Logger type: its Create answers null.
+inline constexpr int32_t kManagedObjectsSince = 27;
+// Makes `object` a script value and answers the engine's key for it. An object a script
+// function returns must be registered first (once: the engine knows it from then on).
+inline constexpr EngineService<RegisterManagedObjectFunction> kRegisterManagedObject{
+    kManagedObjectsSince, 73, 69};
+// The reader that rebuilds a type's objects from a saved game.
+inline constexpr EngineService<AddManagedObjectReaderFunction> kAddManagedObjectReader{
+    kManagedObjectsSince, 74, 70};
+// From within a reader: `object` is the rebuilt object of the saved one `key` named.
+inline constexpr EngineService<RegisterUnserializedObjectFunction> kRegisterUnserializedObject{
+    kManagedObjectsSince, 75, 71};
+// A String of the engine's with a copy of `text`, which a script may keep as long as it likes.
+inline constexpr EngineService<CreateScriptStringFunction> kCreateScriptString{kManagedObjectsSince,
+                                                                               78, 74};
 
 // The service's function in `engine`'s table of operations, or nullptr when there is no engine
 // or its interface version has no such slot.

@@ -23,16 +23,9 @@ constexpr Form ById = Form::Id;
 constexpr Form ByName = Form::Name;
 constexpr Form All = Form::All;
 
-// The table holds functions that give each address rather than the addresses: a cast to
-// void* cannot be made while compiling, and the table must be constant, never a constructor.
-template <auto EngineFunction>
-void* address() {
-    return reinterpret_cast<void*>(EngineFunction);
-}
-
 template <auto F>
 constexpr EngineAddress entry() {
-    return &address<&EngineEntry<F>::call>;
+    return &addressOf<&EngineEntry<F>::call>;
 }
 
 // A function of no family; `engineAddress` is what the engine calls.
@@ -87,12 +80,12 @@ constexpr ScriptFunction kTable[] = {
     form<ChangeLogFile, Active>(kInt, "const string, int"),
     form<ChangeLogFile, ById>(kInt, "int, const string, int"),
     form<ChangeLogFile, ByName>(kInt, "const string, const string, int"),
-    function(kInt, "log", "int, const string, ...", &address<&messageEntry<&script::vlog>>),
+    function(kInt, "log", "int, const string, ...", &addressOf<&messageEntry<&script::vlog>>),
     function(kInt, "logById", "int, int, const string, ...",
-             &address<&addressedMessageEntry<int32_t, &script::vlogById>>),
+             &addressOf<&addressedMessageEntry<int32_t, &script::vlogById>>),
     function(kInt, "logByName", "const string, int, const string, ...",
-             &address<&addressedMessageEntry<const char*, &script::vlogByName>>),
-    function(kInt, "logAll", "int, const string, ...", &address<&messageEntry<&script::vlogAll>>),
+             &addressOf<&addressedMessageEntry<const char*, &script::vlogByName>>),
+    function(kInt, "logAll", "int, const string, ...", &addressOf<&messageEntry<&script::vlogAll>>),
     function(kInt, "deleteLogger", "", entry<&script::deleteLogger>()),
     function(kInt, "deleteLoggerById", "int", entry<&script::deleteLoggerById>()),
     function(kInt, "deleteLoggerByName", "const string", entry<&script::deleteLoggerByName>()),

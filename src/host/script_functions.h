@@ -12,6 +12,13 @@ namespace quillet::host {
 // Gives a function as the engine calls it.
 using EngineAddress = void* (*)();
 
+// The tables hold functions that give each address rather than the addresses: a cast to
+// void* cannot be made while compiling, and the tables must be constant, never a constructor.
+template <auto EngineFunction>
+void* addressOf() {
+    return reinterpret_cast<void*>(EngineFunction);
+}
+
 struct ScriptFunction {
     // The declaration in the script header: `import RESULT NAME(PARAMETERS);`, after a line
     // `/// TOOLTIP` when there is one (the editor shows it as the function's tooltip).
@@ -31,15 +38,34 @@ struct ScriptFunction {
     Form form;
 };
 
-// The table, walked in order.
-struct ScriptFunctionTable {
-    const ScriptFunction* first;
-    std::size_t count;
-
-    const ScriptFunction* begin() const { return first; }
-    const ScriptFunction* end() const { return first + count; }
+// A member of the Logger type (logger_type.h): one line of the header's `builtin managed struct
+// Logger` block, which follows the imports, and what the engine calls for it. A member
+// receives the object's address as its first argument unless it is static.
+struct ScriptMember {
+    const char* declaration;  // the line, after `import ` and without its `;`
+    const char* tooltip;      // the `///` line above it
+    // `Logger::Name` for a method, `Logger::get_Name` for an attribute.
+    const char* registeredName;
+    EngineAddress address;
+    // `Logger::set_Name` for an attribute a script may set, else null.
+    const char* setterName;
+    EngineAddress setter;
 };
 
+// A table, walked in order.
+template <class Row>
+struct RowTable {
+    const Row* first;
+    std::size_t count;
+
+    const Row* begin() const { return first; }
+    const Row* end() const { return first + count; }
+};
+using ScriptFunctionTable = RowTable<ScriptFunction>;
+using ScriptMemberTable = RowTable<ScriptMember>;
+
 extern const ScriptFunctionTable kScriptFunctions;
+// The Logger type's members (logger_members.cpp), in the order of the header's block.
+extern const ScriptMemberTable kLoggerMembers;
 
 }  // namespace quillet::host

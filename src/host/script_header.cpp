@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "host/logger_type.h"
 #include "host/script_functions.h"
 #include "logger/log_constants.h"
 
@@ -82,13 +83,13 @@ class HeaderWriter {
 };
 
 // Large enough for the whole header; composition stops, rather than overruns, if it grows.
-constexpr std::size_t kHeaderCapacity = 8192;
+constexpr std::size_t kHeaderCapacity = 16384;
 char headerText[kHeaderCapacity];
 
 }  // namespace
 
 std::size_t composeScriptHeader(const ScriptFunctionTable& functions, char* out,
-                                std::size_t capacity) {
+                                std::size_t capacity, const ScriptMemberTable& members) {
     if (capacity == 0) return 0;
     out[0] = '\0';
     HeaderWriter writer(out, capacity);
@@ -103,12 +104,21 @@ std::size_t composeScriptHeader(const ScriptFunctionTable& functions, char* out,
         if (function.tooltip) writer.line("/// %s\r\n", function.tooltip);
         writer.line("import %s %s(%s);\r\n", function.result, function.name, function.parameters);
     }
-    // Sections that are not imports (a struct's block) follow the imports, written here.
+    if (members.count > 0) {
+        writer.line("builtin managed struct %s {\r\n", kLoggerTypeName);
+        for (const ScriptMember& member : members) {
+            writer.line("  /// %s\r\n", member.tooltip);
+            writer.line("  import %s;\r\n", member.declaration);
+        }
+        writer.line("%s", "};\r\n");
+    }
     return writer.used();
 }
 
 const char* scriptHeader() {
-    if (headerText[0] == '\0') composeScriptHeader(kScriptFunctions, headerText, kHeaderCapacity);
+    if (headerText[0] == '\0') {
+        composeScriptHeader(kScriptFunctions, headerText, kHeaderCapacity, kLoggerMembers);
+    }
     return headerText;
 }
 

@@ -7,6 +7,7 @@
 #include "host/crash_handlers.h"
 #include "host/engine_connection.h"
 #include "registry/crash_write_out.h"
+#include "registry/logger_handles.h"
 #include "registry/logger_registry.h"
 #include "registry/script_api.h"
 
@@ -24,6 +25,8 @@ void clearLoggers() {
         // What could not be shut down (a logger left without a file) goes unwritten, with the
         // registry's own storage.
         loggerRegistry().dropAllLoggersAtUnload();
+        // The engine has let go of every handle by now (Dispose with force, before shutdown).
+        loggerHandles().releaseAll();
     }
     // Last, so that a crash in the clean-up is still caught, and before the code goes.
     removeCrashHandlers();

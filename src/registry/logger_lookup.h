@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "logger/log_constants.h"
 #include "logger/logger.h"
 
 namespace quillet {
@@ -22,9 +23,16 @@ enum class ArgTests { AfterActiveCheck, BeforeActiveCheck };
 LoggerLookup lookUpActive(bool argumentsValid = true, ArgTests order = ArgTests::AfterActiveCheck);
 LoggerLookup lookUpById(int32_t loggerId, bool argumentsValid = true);
 LoggerLookup lookUpByName(const char* loggerName, bool argumentsValid = true);
+// A live logger the caller holds already (through a script's handle): what lookUpById answers
+// for its id, without finding it again.
+inline LoggerLookup lookUpLogger(Logger& logger, bool argumentsValid = true);
 // An All form finds no logger of its own: this is what it answers before it goes to every
 // logger, or LOG_OK when it may go on.
 int32_t refusalForAll(bool argumentsValid = true);
+
+inline LoggerLookup lookUpLogger(Logger& logger, bool argumentsValid) {
+    return argumentsValid ? LoggerLookup{&logger, LOG_OK} : LoggerLookup{nullptr, LOG_PARAM_ERROR};
+}
 
 // Null pointers count as empty texts everywhere: the engine passes a null String as one.
 inline bool isEmptyText(const char* text) {

@@ -33,6 +33,10 @@ int32_t vlogById(int32_t loggerId, int32_t level, const char* format, std::va_li
     return addTo(lookUpById(loggerId, !isEmptyText(format)), level, logByIdArea, format, args);
 }
 
+int32_t vlogTo(Logger& logger, int32_t level, const char* format, std::va_list args) {
+    return addTo(lookUpLogger(logger, !isEmptyText(format)), level, logByIdArea, format, args);
+}
+
 int32_t vlogByName(const char* loggerName, int32_t level, const char* format, std::va_list args) {
     return addTo(lookUpByName(loggerName, !isEmptyText(format)), level, logByNameArea, format,
                  args);

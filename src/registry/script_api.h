@@ -31,5 +31,15 @@ int32_t vlog(int32_t level, const char* format, std::va_list args);
 int32_t vlogById(int32_t loggerId, int32_t level, const char* format, std::va_list args);
 int32_t vlogByName(const char* loggerName, int32_t level, const char* format, std::va_list args);
 int32_t vlogAll(int32_t level, const char* format, std::va_list args);
+}  // namespace quillet::script
+
+namespace quillet {
+class Logger;
+}
+
+namespace quillet::script {
+// vlogById for a live logger the caller has found already (a script's handle on it): the same
+// tests and the same work, without looking the id up again.
+int32_t vlogTo(Logger& logger, int32_t level, const char* format, std::va_list args);
 
 }  // namespace quillet::script

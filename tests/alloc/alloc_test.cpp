@@ -389,8 +389,8 @@ TEST_F(RestoreAllocations, EveryAllocationOfARestoreMayFailAndNothingIsHalfDone)
     ASSERT_EQ(call("deleteLoggerById", b), LOG_OK);
     createLogger(folder.path("c.log"), LOG_OPT_NONE, 4);
     ASSERT_TRUE(host.saveGame(2));
-    const std::vector<unsigned char> saved = *host.savedGames.at(1);
-    const std::vector<unsigned char> later = *host.savedGames.at(2);
+    const std::vector<unsigned char> saved = *host.savedGames.at(1).pluginData;
+    const std::vector<unsigned char> later = *host.savedGames.at(2).pluginData;
 
     restore(saved);
     const std::string asSaved = observable();

@@ -78,8 +78,12 @@ std::vector<Block> blocksOf(const std::vector<std::string>& lines, bool markdown
     return blocks;
 }
 
-const std::regex kStatement(
-    R"(^((int|String)\s+[A-Za-z_]\w*\s*=\s*)?[A-Za-z_]\w*\(.*\)\s*;\s*(//.*)?$)");
+// A call (`f(...)`, `log.Warn(...)`), perhaps kept (`int n = `, `Logger* log = `); an attribute
+// read or set (`int n = log.BufferLinesUsed;`, `log.Options = LOG_OPT_TIME;`); a handle given
+// another value or compared (`log = null;`, `a == Logger.Find("a.log");`).
+const std::regex kStatement(R"(^((((int|String|[A-Za-z_]\w*\*)\s+[A-Za-z_]\w*\s*=\s*)?[A-Za-z_]\w*)"
+                            R"(((\.[A-Za-z_]\w*)?\(.*\)|\.[A-Za-z_]\w*))|)"
+                            R"([A-Za-z_]\w*(\.[A-Za-z_]\w*)?\s*(=|==|!=)\s*\S.*)\s*;\s*(//.*)?$)");
 // A file's name has a dot or a slash in it: "game.log then reads:", not "the line reads:".
 const std::regex kFileClaim(R"((\S*[./]\S*)\s+(then\s+)?reads:\s*$)");
 

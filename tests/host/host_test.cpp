@@ -143,9 +143,90 @@ constexpr std::size_t kConstantLines = 30;
 constexpr std::size_t kHeaderBytes = 4821;
 static_assert(std::size(kHeaderLines) == kHeaderLineCount);
 
+// The Logger type's block follows the lines above, each member under its tooltip.
+const char* const kTypeBlockLines[] = {
+    "builtin managed struct Logger {",
+    "  /// A new logger writing to fileName, as createLogger; null when refused.",
+    "  import static Logger* Create(const string fileName, int mode = LOG_APPEND);",
+    "  /// The logger of that name (as getLoggerIdByName finds it), or null.",
+    "  import static Logger* Find(const string fileName);",
+    "  /// The logger of an id createLogger gave, or null.",
+    "  import static Logger* FindById(int loggerId);",
+    "  /// The active logger, or null.",
+    "  import static readonly attribute Logger* Active;",
+    "  /// Logs a message at LOG_LEVEL_DEBUG.",
+    "  import int Debug(const string format, ...);",
+    "  /// Logs a message at LOG_LEVEL_INFO.",
+    "  import int Info(const string format, ...);",
+    "  /// Logs a message at LOG_LEVEL_WARN.",
+    "  import int Warn(const string format, ...);",
+    "  /// Logs a message at LOG_LEVEL_ERROR.",
+    "  import int Error(const string format, ...);",
+    "  /// Logs a message at LOG_LEVEL_FATAL.",
+    "  import int Fatal(const string format, ...);",
+    "  /// Logs a message at the level given.",
+    "  import int Log(int level, const string format, ...);",
+    "  /// Writes the buffered lines out, as forceLoggerBufferWriteToDisk.",
+    "  import int Flush();",
+    "  /// Drops the buffered lines, as clearLoggerBuffer.",
+    "  import int ClearBuffer();",
+    "  /// Moves the logger to another file, as changeLoggerLogFile.",
+    "  import int ChangeFile(const string fileName, int mode = LOG_APPEND);",
+    "  /// Makes this the active logger, as setActiveLoggerById.",
+    "  import int MakeActive();",
+    "  /// Closes the logger, as deleteLogger; the handle stays, not Valid.",
+    "  import int Close();",
+    "  /// The LOG_OPT_ flags, as setLoggerOptions sets them.",
+    "  import attribute int Options;",
+    "  /// Messages below this level are ignored.",
+    "  import attribute int BaseLevel;",
+    "  /// The text LOG_OPT_PREFIX puts before each message.",
+    "  import attribute String Prefix;",
+    "  /// How many lines are kept before they are written.",
+    "  import attribute int BufferSize;",
+    "  /// How many lines wait in the buffer.",
+    "  import readonly attribute int BufferLinesUsed;",
+    "  /// Whether the logger takes messages, as its status.",
+    "  import attribute bool Enabled;",
+    "  /// The file's size limit in kilobytes (0: none), as setLoggerFileLimit.",
+    "  import attribute int FileLimit;",
+    "  /// How many retired files are kept (0 to 9).",
+    "  import attribute int FilesKept;",
+    "  /// The file name it was given; \"\" once closed.",
+    "  import readonly attribute String FileName;",
+    "  /// The id the functions know it by.",
+    "  import readonly attribute int ID;",
+    "  /// False once the logger is closed.",
+    "  import readonly attribute bool Valid;",
+    "};",
+};
+
+// What the engine registers for the block: each method under its bare name, each attribute's
+// getter and, unless it is read-only, its setter.
+const char* const kMemberRegistrations[] = {
+    "Logger::Create",         "Logger::Find",
+    "Logger::FindById",       "Logger::get_Active",
+    "Logger::Debug",          "Logger::Info",
+    "Logger::Warn",           "Logger::Error",
+    "Logger::Fatal",          "Logger::Log",
+    "Logger::Flush",          "Logger::ClearBuffer",
+    "Logger::ChangeFile",     "Logger::MakeActive",
+    "Logger::Close",          "Logger::get_Options",
+    "Logger::set_Options",    "Logger::get_BaseLevel",
+    "Logger::set_BaseLevel",  "Logger::get_Prefix",
+    "Logger::set_Prefix",     "Logger::get_BufferSize",
+    "Logger::set_BufferSize", "Logger::get_BufferLinesUsed",
+    "Logger::get_Enabled",    "Logger::set_Enabled",
+    "Logger::get_FileLimit",  "Logger::set_FileLimit",
+    "Logger::get_FilesKept",  "Logger::set_FilesKept",
+    "Logger::get_FileName",   "Logger::get_ID",
+    "Logger::get_Valid",
+};
+
 std::string expectedHeader() {
     std::string header;
     for (const char* line : kHeaderLines) header.append(line).append("\r\n");
+    for (const char* line : kTypeBlockLines) header.append(line).append("\r\n");
     return header;
 }
 
@@ -167,6 +248,9 @@ std::vector<std::string> registrationCalls() {
     for (const std::string& name : expectedNames()) {
         calls.push_back("RegisterScriptFunction(" + name + ")");
     }
+    for (const char* name : kMemberRegistrations) {
+        calls.push_back(std::string("RegisterScriptFunction(") + name + ")");
+    }
     return calls;
 }
 
@@ -175,7 +259,9 @@ const std::string kHookCall = "RequestEventHook(4)";
 const std::string kSavedGameHookCall = "RequestEventHook(48)";
 
 TEST(ExpectedHeader, IsTheTextWrittenOutAbove) {
-    EXPECT_EQ(expectedHeader().size(), kHeaderBytes);
+    std::string specified;
+    for (const char* line : kHeaderLines) specified.append(line).append("\r\n");
+    EXPECT_EQ(specified.size(), kHeaderBytes);
     EXPECT_EQ(expectedNames().size(), 69u);
 }
 
@@ -276,10 +362,14 @@ TEST_F(LibraryTest, HeaderHasNoStrayWhitespace) {
     entry<EditorStartup>("AGS_EditorStartup")(&editor);
     ASSERT_EQ(editor.registeredHeaders.size(), 1u);
     const std::string header = editor.registeredHeaders[0];
-    EXPECT_EQ(header.size(), kHeaderBytes);
     EXPECT_EQ(header.find('\t'), std::string::npos);
     EXPECT_EQ(header.find(" \r"), std::string::npos);
-    EXPECT_EQ(header.find("  "), std::string::npos);
+    // Two spaces only where the type's block indents its lines.
+    for (std::size_t at = header.find("  "); at != std::string::npos;
+         at = header.find("  ", at + 1)) {
+        EXPECT_TRUE(at >= 2 && header.compare(at - 2, 2, "\r\n") == 0 && header[at + 2] != ' ')
+            << "two spaces at byte " << at;
+    }
     EXPECT_EQ(header.find("\r\n\r\n"), std::string::npos);
     EXPECT_NE(header.substr(0, 2), "\r\n");
     std::size_t lineEnds = 0;
@@ -291,7 +381,7 @@ TEST_F(LibraryTest, HeaderHasNoStrayWhitespace) {
             EXPECT_TRUE(i + 1 < header.size() && header[i + 1] == '\n') << "bare CR at " << i;
         }
     }
-    EXPECT_EQ(lineEnds, kHeaderLineCount);
+    EXPECT_EQ(lineEnds, kHeaderLineCount + std::size(kTypeBlockLines));
     EXPECT_EQ(header.substr(header.size() - 2), "\r\n");
 }
 

@@ -114,12 +114,15 @@ TEST_F(Results, EveryIntFunctionRefusingWithNoLoggerIsZeroExtended) {
     };
     expectAll(calls);
 
-    // Every registered function is either in the table or returns a text.
+    // Every registered function is either in the table or returns a text; the Logger type's
+    // members (Logger::...) have their own tests.
     std::set<std::string> covered = kTextFunctions;
     for (const IntCall& c : calls) covered.insert(c.name);
     std::set<std::string> registered;
     for (const auto& registration : host.engine.registrations) {
-        registered.insert(registration.first);
+        if (registration.first.find("::") == std::string::npos) {
+            registered.insert(registration.first);
+        }
     }
     EXPECT_EQ(covered, registered);
 }

@@ -28,8 +28,8 @@ TEST_F(PluginTest, ASaveOfAHundredLoggersTakesUnderAMillisecond) {
         best = std::min(best, Clock::now() - start);
     }
     const double microseconds = std::chrono::duration<double, std::micro>(best).count();
-    std::printf("a save of 100 loggers (%zu bytes): %.1f us\n", host.savedGames.at(1)->size(),
-                microseconds);
+    std::printf("a save of 100 loggers (%zu bytes): %.1f us\n",
+                host.savedGames.at(1).pluginData->size(), microseconds);
     EXPECT_LT(microseconds, 1000.0);
 }
 

@@ -121,7 +121,7 @@ class SavedGames : public PluginTest {
     }
     std::string nameOf(int32_t id) { return call("getLoggerNameById", {slot(id)}).asText(); }
     std::string prefixOf(int32_t id) { return call("getLoggerPrefixById", {slot(id)}).asText(); }
-    const Bytes& saved(int32_t slotNumber) { return *host.savedGames.at(slotNumber); }
+    const Bytes& saved(int32_t slotNumber) { return *host.savedGames.at(slotNumber).pluginData; }
     Lines logLines(const std::string& name) { return lines(dir.path(name)); }
 
     // Everything a script can read of the loggers with ids 1 to 8, and every file's bytes.
@@ -147,7 +147,7 @@ class SavedGames : public PluginTest {
     // Restores `bytes` as a slot's plugin data, and expects nothing to change but one line in
     // the engine's log, at warn level, saying why.
     void expectRefused(const Bytes& bytes, const std::string& why) {
-        host.savedGames[9] = bytes;
+        host.savedGames[9].pluginData = bytes;
         const std::string before = observable();
         host.engine.engineLog.clear();
         ASSERT_TRUE(host.restoreGame(9));
@@ -354,7 +354,7 @@ TEST_F(SavedGames, ASaveWithoutTheLoggersDataChangesNothing) {
     const int32_t a = create("a.log");
     ASSERT_TRUE(host.saveGame(1));
     // A save made before the plugin kept any: the engine sends no RESTOREGAME.
-    host.savedGames[2] = std::nullopt;
+    host.savedGames[2].pluginData = std::nullopt;
     create("b.log");
     const std::string before = observable();
     host.engine.fileCalls.clear();
@@ -419,7 +419,7 @@ TEST_F(SavedGames, EveryBuildWritesTheSameBytesAndReadsTheOnesAnotherWrote) {
     host.stop();
     std::string error;
     ASSERT_TRUE(host.start(plugin_host::defaultPluginPath(), error)) << error;
-    host.savedGames[2] = fixture;
+    host.savedGames[2].pluginData = fixture;
     ASSERT_TRUE(host.restoreGame(2));
     EXPECT_EQ(intCall("getActiveLoggerId"), c);
     EXPECT_EQ(nameOf(b), "LOG_NOT_FOUND");
@@ -566,7 +566,7 @@ TEST_F(SavedGames, DataThatNoSaveCouldHoldChangesNothing) {
     full.prefix = "p";
     full.fileLimitKilobytes = INT32_MAX;
     full.filesKept = 9;
-    host.savedGames[8] = withHeader(payload(3, 2, {full, two}));
+    host.savedGames[8].pluginData = withHeader(payload(3, 2, {full, two}));
     ASSERT_TRUE(host.restoreGame(8));
     EXPECT_EQ(nameOf(1), "one.log");
     EXPECT_EQ(intCall("getLoggerStatusById", {slot(1)}), 255);
@@ -582,7 +582,7 @@ class SavedGamesOnAnOlderEngine : public SavedGames {
 
 TEST_F(SavedGamesOnAnOlderEngine, SaysWhyInTheDebugConsole) {
     create("a.log");
-    host.savedGames[1] = Bytes{'Q', 'L', 'L', 'T'};
+    host.savedGames[1].pluginData = Bytes{'Q', 'L', 'L', 'T'};
     ASSERT_TRUE(host.restoreGame(1));
     EXPECT_EQ(host.engine.engineLog,
               (std::vector<EngineLogLine>{

@@ -51,10 +51,47 @@ TEST_F(QuilletRun, ReadsEveryDeclarationOfTheRegisteredHeader) {
     std::string error;
     ASSERT_TRUE(parseHeader(host.header(), header, error)) << error;
 
-    ASSERT_EQ(header.functions.size(), host.engine.registrations.size());
+    // Every registration is a function's, or a member's of a type as `Type::Member`, an
+    // attribute's as `Type::get_Name` and `Type::set_Name` (none for a read-only one).
+    std::size_t memberRegistrations = 0;
     for (const auto& [name, address] : host.engine.registrations) {
-        EXPECT_NE(header.function(name), nullptr) << name;
+        const std::size_t colons = name.find("::");
+        if (colons == std::string::npos) {
+            EXPECT_NE(header.function(name), nullptr) << name;
+            continue;
+        }
+        ++memberRegistrations;
+        const TypeDeclaration* type = header.type(name.substr(0, colons));
+        ASSERT_NE(type, nullptr) << name;
+        std::string member = name.substr(colons + 2);
+        const bool getter = member.rfind("get_", 0) == 0;
+        const bool setter = member.rfind("set_", 0) == 0;
+        if (getter || setter) member = member.substr(4);
+        const Member* found = type->member(member);
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_EQ(found->isAttribute, getter || setter) << name;
+        EXPECT_FALSE(setter && found->readonly) << name;
     }
+    EXPECT_EQ(header.functions.size() + memberRegistrations, host.engine.registrations.size());
+
+    const TypeDeclaration* logger = header.type("Logger");
+    ASSERT_NE(logger, nullptr);
+    const Member* create = logger->member("Create");
+    ASSERT_NE(create, nullptr);
+    EXPECT_TRUE(create->isStatic);
+    EXPECT_EQ(create->declaration.result, ValueType::Object);
+    ASSERT_EQ(create->declaration.parameters.size(), 2u);
+    EXPECT_EQ(create->declaration.parameters[1].defaultValue, "LOG_APPEND");
+    const Member* active = logger->member("Active");
+    ASSERT_NE(active, nullptr);
+    EXPECT_TRUE(active->isStatic && active->isAttribute && active->readonly);
+    const Member* warn = logger->member("Warn");
+    ASSERT_NE(warn, nullptr);
+    EXPECT_TRUE(warn->declaration.variadic);
+    const Member* prefix = logger->member("Prefix");
+    ASSERT_NE(prefix, nullptr);
+    EXPECT_FALSE(prefix->readonly);
+    EXPECT_EQ(prefix->declaration.result, ValueType::Text);
     // One of each form the header writes: named parameters, a #define type, `...`, texts.
     const Declaration* linesUsed = header.function("getLoggerBufferLinesUsedById");
     ASSERT_NE(linesUsed, nullptr);

@@ -177,10 +177,58 @@ void engineLog(Object* self, int32_t level, const char* format, ...) {
     va_end(args);
 }
 
+// The managed-object services, as the engine performs them (managed_objects.h).
+int32_t QUILLET_HOSTCALL registerManagedObject(Object* self, const void* address, void* callbacks) {
+    FakeEngine* engine = engineOf(self, "RegisterManagedObject");
+    return engine ? engine->objects.registerObject(address, callbacks) : 0;
+}
+
+void QUILLET_HOSTCALL addManagedObjectReader(Object* self, const char* typeName, void* reader) {
+    if (FakeEngine* engine = engineOf(self, "AddManagedObjectReader")) {
+        engine->objects.addReader(typeName, reader);
+    }
+}
+
+void QUILLET_HOSTCALL registerUnserializedObject(Object* self, int32_t key, const void* address,
+                                                 void* callbacks) {
+    if (FakeEngine* engine = engineOf(self, "RegisterUnserializedObject")) {
+        engine->objects.registerUnserialized(key, address, callbacks);
+    }
+}
+
+const void* QUILLET_HOSTCALL getManagedObjectAddressByKey(Object* self, int32_t key) {
+    FakeEngine* engine = engineOf(self, "GetManagedObjectAddressByKey");
+    return engine ? engine->objects.addressByKey(key) : nullptr;
+}
+
+int32_t QUILLET_HOSTCALL getManagedObjectKeyByAddress(Object* self, const void* address) {
+    FakeEngine* engine = engineOf(self, "GetManagedObjectKeyByAddress");
+    return engine ? engine->objects.keyByAddress(address) : -1;
+}
+
+const char* QUILLET_HOSTCALL createScriptString(Object* self, const char* text) {
+    FakeEngine* engine = engineOf(self, "CreateScriptString");
+    return engine ? engine->objects.createScriptString(text) : nullptr;
+}
+
+int32_t QUILLET_HOSTCALL incrementManagedObjectRefCount(Object* self, const void* address) {
+    FakeEngine* engine = engineOf(self, "IncrementManagedObjectRefCount");
+    return engine ? engine->objects.addReference(address) : 0;
+}
+
+int32_t QUILLET_HOSTCALL decrementManagedObjectRefCount(Object* self, const void* address) {
+    FakeEngine* engine = engineOf(self, "DecrementManagedObjectRefCount");
+    return engine ? engine->objects.dropReference(address, false) : 0;
+}
+
 template <class Function>
 const void* address(Function* function) {
     return reinterpret_cast<const void*>(function);
 }
+
+// The oldest interface version known to have the managed-object services: every table that
+// reaches ResolveFilePath's slot has them.
+constexpr int32_t kManagedObjectsSince = kResolveFilePathSince;
 
 // Where each operation lies in the engine's table, counted from 1, on Windows and on every
 // other platform (0: that platform's engine has no such operation), and from which interface
@@ -205,6 +253,14 @@ const Slot kSlots[] = {
     {21, 18, 0, address(&fileWrite)},
     {22, 19, 0, address(&fileRead)},
     {52, 49, 11, address(&printDebugConsole)},
+    {73, 69, kManagedObjectsSince, address(&registerManagedObject)},
+    {74, 70, kManagedObjectsSince, address(&addManagedObjectReader)},
+    {75, 71, kManagedObjectsSince, address(&registerUnserializedObject)},
+    {76, 72, kManagedObjectsSince, address(&getManagedObjectAddressByKey)},
+    {77, 73, kManagedObjectsSince, address(&getManagedObjectKeyByAddress)},
+    {78, 74, kManagedObjectsSince, address(&createScriptString)},
+    {79, 75, kManagedObjectsSince, address(&incrementManagedObjectRefCount)},
+    {80, 76, kManagedObjectsSince, address(&decrementManagedObjectRefCount)},
     {98, 92, kResolveFilePathSince, address(&resolveFilePath)},
     {101, 95, 29, address(&engineLog)},
 };

@@ -15,6 +15,7 @@
 #include "engine_call.h"
 #include "engine_paths.h"
 #include "host/ags_interface.h"
+#include "managed_objects.h"
 
 namespace quillet::plugin_host {
 
@@ -101,6 +102,9 @@ class FakeEngine {
     std::vector<std::size_t> resolveBufferLengths;
     // Makes resolvePath the engine's own resolution to `folders`.
     void resolveLocationsTo(const GameFolders& folders);
+
+    // The objects the plugin made script values of, and the engine's Strings.
+    ManagedObjects objects;
 
     // Calls of a slot that performs nothing here, or that an engine of this version lacks,
     // as "slot N" and "slot N, past the table of version V"; a call that passes another object

@@ -148,6 +148,7 @@ bool PluginHost::start(const std::string& path, std::string& error) {
     // went with it.
     engine.eventHooks.clear();
     engine.registrations.clear();
+    engine.objects.forgetReaders();
     engineStartup(engine.agsInterface());
     return true;
 }
@@ -169,25 +170,27 @@ bool PluginHost::saveGame(int32_t slot) {
     if (!library.loaded()) return false;
     const int32_t asked = engine.requestedEvents();
     if (asked & kEventPreSaveGame) sendEvent(kEventPreSaveGame, 0);
-    if (!(asked & kEventSaveGame)) {
-        savedGames[slot] = std::nullopt;
-        return true;
+    SavedGame saved{engine.objects.save(), std::nullopt};
+    if (asked & kEventSaveGame) {
+        engine.saveFiles[kSaveFileHandle] = {};
+        sendEvent(kEventSaveGame, kSaveFileHandle);
+        saved.pluginData = std::move(engine.saveFiles[kSaveFileHandle].bytes);
+        engine.saveFiles.erase(kSaveFileHandle);
     }
-    engine.saveFiles[kSaveFileHandle] = {};
-    sendEvent(kEventSaveGame, kSaveFileHandle);
-    savedGames[slot] = std::move(engine.saveFiles[kSaveFileHandle].bytes);
-    engine.saveFiles.erase(kSaveFileHandle);
+    savedGames[slot] = std::move(saved);
     return true;
 }
 
 bool PluginHost::restoreGame(int32_t slot) {
-    const auto saved = savedGames.find(slot);
-    if (!library.loaded() || saved == savedGames.end()) return false;
+    const auto found = savedGames.find(slot);
+    if (!library.loaded() || found == savedGames.end()) return false;
+    const SavedGame& saved = found->second;
+    engine.objects.restore(saved.objects);
     const int32_t asked = engine.requestedEvents();
     const int32_t room = engine.currentRoom;
     engine.currentRoom = -10;
-    if (saved->second && (asked & kEventRestoreGame)) {
-        engine.saveFiles[kSaveFileHandle] = {*saved->second, 0};
+    if (saved.pluginData && (asked & kEventRestoreGame)) {
+        engine.saveFiles[kSaveFileHandle] = {*saved.pluginData, 0};
         sendEvent(kEventRestoreGame, kSaveFileHandle);
         engine.saveFiles.erase(kSaveFileHandle);
     }
@@ -198,6 +201,8 @@ bool PluginHost::restoreGame(int32_t slot) {
 
 void PluginHost::stop() {
     if (!library.loaded()) return;
+    // At quit the engine lets go of every object before the plugin goes.
+    engine.objects.disposeAll(true);
     if (auto shutdown = reinterpret_cast<void (*)()>(library.symbol("AGS_EditorShutdown"))) {
         shutdown();
     }

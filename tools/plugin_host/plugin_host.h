@@ -97,20 +97,29 @@ class PluginHost {
     // asked for it, and answers what it returns (0 when nothing is loaded).
     intptr_t sendEvent(int32_t event, intptr_t data);
 
-    // Saves the game in `slot` as the engine's SaveGameSlot does: PRESAVEGAME, then SAVEGAME
+    // Saves the game in `slot` as the engine's SaveGameSlot does: PRESAVEGAME, then the
+    // collection of objects no variable holds and each live object's Serialize, then SAVEGAME
     // with the handle of a file the plugin writes its own bytes to, each event sent only if
-    // the plugin asked for it. The slot keeps the bytes, or no plugin data at all when the
-    // plugin did not ask for SAVEGAME. Nothing, answering false, when nothing is loaded.
+    // the plugin asked for it. The slot keeps the objects' bytes and the plugin's, or no plugin
+    // data at all when the plugin did not ask for SAVEGAME. Nothing, answering false, when
+    // nothing is loaded.
     bool saveGame(int32_t slot);
-    // Restores the game in `slot` as RestoreGameSlot does: while the engine restores,
-    // GetCurrentRoom answers -10, and RESTOREGAME comes with the handle of a file holding the
-    // slot's plugin bytes, only when the slot holds plugin data; then POSTRESTOREGAME. Each
-    // event goes only to a plugin that asked for it. False, sending nothing, for an empty slot.
+    // Restores the game in `slot` as RestoreGameSlot does: every object disposed with force,
+    // each saved object rebuilt through its type's reader, then, while GetCurrentRoom answers
+    // -10, RESTOREGAME with the handle of a file holding the slot's plugin bytes, only when the
+    // slot holds plugin data; then POSTRESTOREGAME. Each event goes only to a plugin that asked
+    // for it. False, doing nothing, for an empty slot.
     bool restoreGame(int32_t slot);
 
-    // The saved games by slot: a slot saved by a plugin that keeps no data holds none. They
-    // stay while the plugin is stopped and started again, as saves stay on the player's disk.
-    std::map<int32_t, std::optional<std::vector<unsigned char>>> savedGames;
+    // What a slot holds: the script's objects as Serialize gave them, and the plugin's bytes,
+    // none when the plugin kept no data.
+    struct SavedGame {
+        std::vector<SavedObject> objects;
+        std::optional<std::vector<unsigned char>> pluginData;
+    };
+    // The saved games by slot. They stay while the plugin is stopped and started again, as
+    // saves stay on the player's disk.
+    std::map<int32_t, SavedGame> savedGames;
 
     PluginLibrary library;
     FakeEngine engine;

@@ -17,14 +17,16 @@ std::string pluginBytes(const std::optional<std::vector<unsigned char>>& data) {
 
 std::string save(plugin_host::PluginHost& host, int32_t slot) {
     host.saveGame(slot);
-    return "slot " + std::to_string(slot) + " saved, with " + pluginBytes(host.savedGames[slot]);
+    return "slot " + std::to_string(slot) + " saved, with " +
+           pluginBytes(host.savedGames[slot].pluginData);
 }
 
 std::string restore(plugin_host::PluginHost& host, int32_t slot) {
     const auto saved = host.savedGames.find(slot);
     if (saved == host.savedGames.end()) return "slot " + std::to_string(slot) + " holds no save";
-    const std::string what = saved->second ? "RESTOREGAME read " + pluginBytes(saved->second)
-                                           : "it holds no data of the plugin's, so no RESTOREGAME";
+    const auto& data = saved->second.pluginData;
+    const std::string what = data ? "RESTOREGAME read " + pluginBytes(data)
+                                  : "it holds no data of the plugin's, so no RESTOREGAME";
     host.restoreGame(slot);
     return "slot " + std::to_string(slot) + " restored: " + what;
 }

@@ -1,5 +1,7 @@
 #include "script_checker.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -73,6 +75,9 @@ ScriptChecker::ScriptChecker(const HeaderDeclarations& header, const plugin_host
 }
 
 CheckedCall ScriptChecker::check(const Statement& statement) {
+    if (statement.kind == Statement::Kind::Assign) return assign(statement);
+    if (statement.kind == Statement::Kind::Compare) return compare(statement);
+    if (!statement.object.empty()) return member(statement);
     if (const EngineStatementForm* form = engineStatement(statement.function)) {
         return checkEngineStatement(statement, *form);
     }
@@ -89,31 +94,269 @@ CheckedCall ScriptChecker::check(const Statement& statement) {
     }
     checkCount(statement, *declaration);
 
-    CheckedCall result{statement.function,
-                       address,
-                       {},
-                       resultKind(*declaration),
-                       std::nullopt,
-                       "",
-                       statement.newParagraph,
-                       fileNameArgument(*declaration),
-                       EngineStatement::None};
-    result.arguments.reserve(statement.arguments.size());
+    CheckedCall result{};
+    result.function = statement.function;
+    result.address = address;
+    result.result = resultKind(*declaration);
+    result.newParagraph = statement.newParagraph;
+    result.fileNameArgument = fileNameArgument(*declaration);
+    checkArguments(statement, *declaration, result);
+    if (statement.binding) bind(*statement.binding, statement, *declaration, result);
+    return result;
+}
+
+// The script's arguments after any hidden ones, then the defaults of those it left out.
+void ScriptChecker::checkArguments(const Statement& statement, const Declaration& declaration,
+                                   CheckedCall& call) {
+    const std::string& shownName = call.function;
+    call.arguments.reserve(call.arguments.size() + declaration.parameters.size() +
+                           statement.arguments.size());
     for (std::size_t i = 0; i < statement.arguments.size(); ++i) {
         const Argument& argument = statement.arguments[i];
         CheckedArgument checked = resolve(argument);
-        if (i < declaration->parameters.size()) {
-            const Parameter& parameter = declaration->parameters[i];
+        if (i < declaration.parameters.size()) {
+            const Parameter& parameter = declaration.parameters[i];
             if (!fits(parameter.type, checked.kind)) {
                 throw ScriptError(argument.position, "argument " + std::to_string(i + 1) + " of " +
-                                                         statement.function + " must be " +
+                                                         shownName + " must be " +
                                                          parameter.spelling + ", got " +
                                                          describe(checked.kind));
             }
         }
-        result.arguments.push_back(std::move(checked));
+        call.arguments.push_back(std::move(checked));
     }
-    if (statement.binding) bind(*statement.binding, statement, *declaration, result);
+    for (std::size_t i = statement.arguments.size(); i < declaration.parameters.size(); ++i) {
+        call.arguments.push_back(defaultArgument(declaration.parameters[i], statement.position));
+    }
+}
+
+CheckedArgument ScriptChecker::defaultArgument(const Parameter& parameter, Position position) {
+    Operand operand;
+    operand.position = position;
+    operand.written = parameter.defaultValue;
+    operand.text = parameter.defaultValue;
+    const std::string& value = parameter.defaultValue;
+    const bool number =
+        !value.empty() && (std::isdigit(static_cast<unsigned char>(value[0])) || value[0] == '-');
+    if (number) {
+        operand.kind = Operand::Kind::Integer;
+        operand.integer = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 0));
+    } else {
+        operand.kind = Operand::Kind::Name;
+    }
+    CheckedArgument result = single(operand);
+    result.shown = false;
+    return result;
+}
+
+const Variable* ScriptChecker::handleVariable(const std::string& name, std::size_t& index) const {
+    const auto found = variables_.find(name);
+    if (found == variables_.end()) return nullptr;
+    const Variable& variable = state_.variables[found->second];
+    if (variable.objectType.empty()) return nullptr;
+    index = found->second;
+    return &variable;
+}
+
+CheckedCall ScriptChecker::member(const Statement& statement) {
+    const TypeDeclaration* type = header_.type(statement.object);
+    std::optional<std::size_t> object;
+    if (!type) {
+        std::size_t index = 0;
+        const Variable* variable = handleVariable(statement.object, index);
+        if (!variable) {
+            throw ScriptError(statement.objectPosition,
+                              variables_.count(statement.object)
+                                  ? "'" + statement.object + "' holds no handle: it has no members"
+                                  : "unknown type or variable '" + statement.object + "'");
+        }
+        type = header_.type(variable->objectType);
+        object = index;
+    }
+    const Member* found = type->member(statement.function);
+    const std::string shown = statement.object + "." + statement.function;
+    if (!found) {
+        throw ScriptError(statement.position,
+                          type->name + " has no member '" + statement.function + "'");
+    }
+    if (found->isStatic && object) {
+        throw ScriptError(statement.position, "'" + statement.function + "' is static: write " +
+                                                  type->name + "." + statement.function);
+    }
+    if (!found->isStatic && !object) {
+        throw ScriptError(statement.position, "'" + statement.function + "' belongs to a " +
+                                                  type->name + "*: call it on a variable");
+    }
+    if (found->isAttribute != statement.attribute) {
+        throw ScriptError(statement.position,
+                          found->isAttribute
+                              ? "'" + shown + "' is an attribute: write it without parentheses"
+                              : "'" + shown + "' is a method: call it with parentheses");
+    }
+    const bool setting = statement.kind == Statement::Kind::SetAttribute;
+    if (setting && found->readonly) {
+        throw ScriptError(statement.position, "'" + shown + "' is read-only");
+    }
+    const std::string registered = type->name +
+                                   "::" + (found->isAttribute ? (setting ? "set_" : "get_") : "") +
+                                   statement.function;
+    void* address = host_.function(registered);
+    if (!address) {
+        throw ScriptError(statement.position,
+                          "'" + shown +
+                              "' is declared in the plugin's header, but the plugin did not "
+                              "register " +
+                              registered + " with the engine");
+    }
+    // What the call passes besides the object: a method's parameters, an attribute's value.
+    Declaration declaration = found->declaration;
+    declaration.name = shown;
+    if (found->isAttribute) {
+        declaration.parameters.clear();
+        if (setting) {
+            declaration.parameters.push_back(
+                {found->declaration.resultSpelling, found->declaration.result, ""});
+            declaration.result = ValueType::Void;
+            declaration.resultSpelling = "void";
+        }
+    }
+    const std::size_t hidden = object ? 1 : 0;
+    // Left-out arguments are allowed where the parameters have defaults.
+    std::size_t required = declaration.parameters.size();
+    while (required > 0 && !declaration.parameters[required - 1].defaultValue.empty()) --required;
+    const std::size_t given = statement.arguments.size();
+    const std::size_t fixed = declaration.parameters.size();
+    if (required < fixed && !declaration.variadic && (given < required || given > fixed)) {
+        throw ScriptError(statement.position, shown + " takes " + std::to_string(required) +
+                                                  (fixed == required + 1 ? " or " : " to ") +
+                                                  std::to_string(fixed) + " arguments, got " +
+                                                  std::to_string(given));
+    }
+    Declaration counted = declaration;
+    if (given >= required && given < fixed) counted.parameters.resize(given);
+    checkCount(statement, counted, hidden);
+
+    CheckedCall result{};
+    result.shape = setting              ? CheckedCall::Shape::SetAttribute
+                   : found->isAttribute ? CheckedCall::Shape::AttributeGet
+                                        : CheckedCall::Shape::Call;
+    result.function = shown;
+    result.address = address;
+    result.result = resultKind(declaration);
+    if (found->isAttribute && declaration.result == ValueType::Int) {
+        result.result = ResultKind::Value;
+    }
+    result.newParagraph = statement.newParagraph;
+    result.hiddenArguments = hidden;
+    if (object) {
+        CheckedArgument self = argumentOf(Kind::Object, statement.object);
+        self.variable = *object;
+        result.arguments.push_back(self);
+    }
+    checkArguments(statement, declaration, result);
+    if (statement.function == "Create" || statement.function == "ChangeFile") {
+        result.fileNameArgument = hidden;
+    }
+    if (statement.binding) bind(*statement.binding, statement, declaration, result);
+    return result;
+}
+
+CheckedSide ScriptChecker::side(const Callee& callee, std::string& type) {
+    CheckedSide result;
+    result.written = callee.written;
+    if (callee.object.empty() && callee.name == "null") {
+        type.clear();
+        return result;
+    }
+    if (callee.object.empty() && !callee.hasArguments) {
+        std::size_t index = 0;
+        const Variable* variable = handleVariable(callee.name, index);
+        if (!variable) {
+            throw ScriptError(callee.position, "'" + callee.name + "' is no handle variable");
+        }
+        result.kind = CheckedSide::Kind::Variable;
+        result.variable = index;
+        type = variable->objectType;
+        return result;
+    }
+    if (callee.object.empty()) {
+        throw ScriptError(callee.position, "'" + callee.name + "' gives no handle");
+    }
+    Statement call;
+    call.object = callee.object;
+    call.objectPosition = callee.objectPosition;
+    call.function = callee.name;
+    call.position = callee.position;
+    call.statementPosition = callee.objectPosition;
+    call.attribute = !callee.hasArguments;
+    call.arguments = callee.arguments;
+    CheckedCall checked = member(call);
+    if (checked.result != ResultKind::Object) {
+        throw ScriptError(callee.position, "'" + checked.function + "' gives no handle");
+    }
+    std::vector<std::string> shownArguments;
+    if (callee.hasArguments) {
+        result.written += "(";
+        bool firstShown = true;
+        for (std::size_t i = checked.hiddenArguments; i < checked.arguments.size(); ++i) {
+            if (!checked.arguments[i].shown) continue;
+            result.written += (firstShown ? "" : ", ") + checked.arguments[i].written;
+            firstShown = false;
+        }
+        result.written += ")";
+    }
+    type = header_.type(callee.object) ? callee.object : "";
+    for (const TypeDeclaration& declared : header_.types) {
+        const Member* found = declared.member(callee.name);
+        if (declared.name == callee.object && found) {
+            const std::string& spelling = found->declaration.resultSpelling;
+            type = spelling.substr(0, spelling.size() - 1);
+        }
+    }
+    result.kind = CheckedSide::Kind::Call;
+    result.call.push_back(std::move(checked));
+    return result;
+}
+
+CheckedCall ScriptChecker::assign(const Statement& statement) {
+    std::size_t index = 0;
+    const Variable* variable = handleVariable(statement.function, index);
+    if (!variable) {
+        throw ScriptError(statement.position,
+                          variables_.count(statement.function)
+                              ? "only handle variables can be given a new value"
+                              : "unknown variable '" + statement.function + "'");
+    }
+    std::string type;
+    CheckedSide value = side(statement.sides[0], type);
+    if (!type.empty() && type != variable->objectType) {
+        throw ScriptError(statement.sides[0].position,
+                          "a " + type + "* cannot be kept in a " + variable->objectType + "*");
+    }
+    CheckedCall result{};
+    result.shape = CheckedCall::Shape::Assign;
+    result.function = statement.function;
+    result.result = ResultKind::Object;
+    result.newParagraph = statement.newParagraph;
+    result.assignTo = index;
+    result.sides.push_back(std::move(value));
+    return result;
+}
+
+CheckedCall ScriptChecker::compare(const Statement& statement) {
+    std::string leftType;
+    std::string rightType;
+    CheckedCall result{};
+    result.sides.push_back(side(statement.sides[0], leftType));
+    result.sides.push_back(side(statement.sides[1], rightType));
+    if (!leftType.empty() && !rightType.empty() && leftType != rightType) {
+        throw ScriptError(statement.sides[1].position,
+                          "a " + leftType + "* cannot be compared with a " + rightType + "*");
+    }
+    result.shape = CheckedCall::Shape::Compare;
+    result.equal = statement.equal;
+    result.result = ResultKind::Truth;
+    result.newParagraph = statement.newParagraph;
     return result;
 }
 
@@ -132,9 +375,11 @@ CheckedCall ScriptChecker::checkEngineStatement(const Statement& statement,
         throw ScriptError(statement.binding->position,
                           statement.function + " is the engine's and gives the script nothing");
     }
-    CheckedCall result{statement.function,     nullptr,      {},
-                       ResultKind::Void,       std::nullopt, "",
-                       statement.newParagraph, std::nullopt, form.statement};
+    CheckedCall result{};
+    result.function = statement.function;
+    result.result = ResultKind::Void;
+    result.newParagraph = statement.newParagraph;
+    result.engine = form.statement;
     for (std::size_t i = 0; i < given; ++i) {
         CheckedArgument checked = resolve(statement.arguments[i]);
         const bool wantsInt = i < form.intArguments;
@@ -152,29 +397,34 @@ CheckedCall ScriptChecker::checkEngineStatement(const Statement& statement,
     return result;
 }
 
-void ScriptChecker::checkCount(const Statement& statement, const Declaration& declaration) {
+void ScriptChecker::checkCount(const Statement& statement, const Declaration& declaration,
+                               std::size_t hidden) {
     const std::size_t given = statement.arguments.size();
+    const std::string& function = declaration.name;
     const std::size_t fixed = declaration.parameters.size();
     const std::string got = ", got " + std::to_string(given);
     if (!declaration.variadic && given != fixed) {
-        throw ScriptError(statement.position, statement.function + " takes " +
-                                                  std::to_string(fixed) +
+        throw ScriptError(statement.position, function + " takes " + std::to_string(fixed) +
                                                   (fixed == 1 ? " argument" : " arguments") + got);
     }
     if (declaration.variadic && given < fixed) {
-        throw ScriptError(statement.position, statement.function + " takes at least " +
+        throw ScriptError(statement.position, function + " takes at least " +
                                                   std::to_string(fixed) + " arguments" + got);
     }
-    if (given > plugin_host::kMaxEngineArguments) {
-        throw ScriptError(statement.position, statement.function + " takes at most " +
-                                                  std::to_string(plugin_host::kMaxEngineArguments) +
-                                                  " arguments (the engine passes no more)" + got);
+    if (given + hidden > plugin_host::kMaxEngineArguments) {
+        const std::size_t most = plugin_host::kMaxEngineArguments - hidden;
+        throw ScriptError(statement.position,
+                          function + " takes at most " + std::to_string(most) +
+                              (hidden ? " arguments (the engine passes no more, with the object)"
+                                      : " arguments (the engine passes no more)") +
+                              got);
     }
 }
 
 ResultKind ScriptChecker::resultKind(const Declaration& declaration) {
     if (declaration.result == ValueType::Void) return ResultKind::Void;
     if (declaration.result == ValueType::Text) return ResultKind::Text;
+    if (declaration.result == ValueType::Object) return ResultKind::Object;
     // Ids and settings: what createLogger and the int getters answer.
     if (declaration.name == "createLogger" || startsWith(declaration.name, "get")) {
         return ResultKind::Value;
@@ -274,25 +524,40 @@ void ScriptChecker::bind(const Binding& binding, const Statement& statement,
     if (header_.constants.count(name) || header_.typeNames.count(name)) {
         throw ScriptError(binding.position, "'" + name + "' is a name of the plugin's header");
     }
-    if (header_.function(name)) {
+    // A handle is only ever used with a '.' after it or alone, never called: `Logger* log`
+    // and the function log() stay apart.
+    if (header_.function(name) && binding.objectType.empty()) {
         throw ScriptError(binding.position, "'" + name + "' is a function of the plugin");
     }
     if (variables_.size() >= kMostVariables) {
         throw ScriptError(binding.position, "more than " + std::to_string(kMostVariables) +
                                                 " variables, the most a script may define");
     }
-    const ValueType wanted = binding.text ? ValueType::Text : ValueType::Int;
-    if (declaration.result != wanted) {
-        throw ScriptError(statement.statementPosition, statement.function + " returns " +
-                                                           declaration.resultSpelling + ", not " +
-                                                           (binding.text ? "String" : "int"));
+    if (header_.type(name)) {
+        throw ScriptError(binding.position, "'" + name + "' is a type of the plugin");
+    }
+    const bool object = !binding.objectType.empty();
+    if (object && !header_.type(binding.objectType)) {
+        throw ScriptError(statement.statementPosition, "unknown type '" + binding.objectType + "'");
+    }
+    const ValueType wanted = object         ? ValueType::Object
+                             : binding.text ? ValueType::Text
+                                            : ValueType::Int;
+    const std::string spelling = object         ? binding.objectType + "*"
+                                 : binding.text ? "String"
+                                                : "int";
+    if (declaration.result != wanted || (object && declaration.resultSpelling != spelling)) {
+        const std::string shown = declaration.name.empty() ? statement.function : declaration.name;
+        throw ScriptError(statement.statementPosition,
+                          shown + " returns " + declaration.resultSpelling + ", not " + spelling);
     }
     variables_[name] = state_.variables.size();
     call.resultVariable = state_.variables.size();
-    call.bindingText = std::string(binding.text ? "String " : "int ") + name + " = ";
+    call.bindingText = spelling + " " + name + " = ";
     Variable variable;
     variable.name = name;
     variable.text = binding.text;
+    variable.objectType = binding.objectType;
     state_.variables.push_back(variable);
 }
 

@@ -28,12 +28,22 @@ class ScriptChecker {
 
   private:
     CheckedCall checkEngineStatement(const Statement& statement, const EngineStatementForm& form);
-    static void checkCount(const Statement& statement, const Declaration& declaration);
+    static void checkCount(const Statement& statement, const Declaration& declaration,
+                           std::size_t hidden = 0);
+    CheckedCall member(const Statement& statement);
+    CheckedCall assign(const Statement& statement);
+    CheckedCall compare(const Statement& statement);
+    // A side of a comparison or assignment, and the type of handle it gives ("" for null).
+    CheckedSide side(const Callee& callee, std::string& type);
+    const Variable* handleVariable(const std::string& name, std::size_t& index) const;
+    void checkArguments(const Statement& statement, const Declaration& declaration,
+                        CheckedCall& call);
     static ResultKind resultKind(const Declaration& declaration);
     static std::optional<std::size_t> fileNameArgument(const Declaration& declaration);
     CheckedArgument resolve(const Argument& argument);
     CheckedArgument single(const Operand& operand);
     CheckedArgument name(const Operand& operand);
+    CheckedArgument defaultArgument(const Parameter& parameter, Position position);
     void bind(const Binding& binding, const Statement& statement, const Declaration& declaration,
               CheckedCall& call);
 

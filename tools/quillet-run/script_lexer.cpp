@@ -33,7 +33,7 @@ struct Punctuation {
 constexpr Punctuation kPunctuation[] = {
     {'(', TokenKind::LeftParen}, {')', TokenKind::RightParen}, {',', TokenKind::Comma},
     {';', TokenKind::Semicolon}, {'|', TokenKind::Pipe},       {'=', TokenKind::Equals},
-    {'-', TokenKind::Minus},
+    {'-', TokenKind::Minus},     {'.', TokenKind::Dot},        {'*', TokenKind::Star},
 };
 
 int hexValue(char c) {
@@ -132,6 +132,12 @@ Token ScriptLexer::nextToken() {
     }
     if (isDigit(c) || (c == '.' && isDigit(peek(1)))) return number(position);
     if (c == '"') return string(position);
+    // The two comparisons of handles, before '=' alone.
+    if ((c == '=' || c == '!') && peek(1) == '=') {
+        advance();
+        advance();
+        return make(c == '=' ? TokenKind::EqualEqual : TokenKind::NotEqual, position);
+    }
     for (const Punctuation& mark : kPunctuation) {
         if (mark.character == c) {
             advance();

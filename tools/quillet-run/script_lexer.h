@@ -29,6 +29,10 @@ enum class TokenKind {
     Pipe,
     Equals,
     Minus,
+    Dot,
+    Star,
+    EqualEqual,
+    NotEqual,
     End,
 };
 

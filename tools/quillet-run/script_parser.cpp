@@ -88,6 +88,11 @@ std::string StatementReader::found() {
 void StatementReader::statement(Statement& result) {
     result.binding.reset();
     result.arguments.clear();
+    result.sides.clear();
+    result.kind = Statement::Kind::Call;
+    result.object.clear();
+    result.attribute = false;
+    result.equal = true;
     result.statementPosition = peek().position;
     result.newParagraph = peek().afterEmptyLine;
     if (isOtherValueType(peek())) {
@@ -104,17 +109,89 @@ void StatementReader::statement(Statement& result) {
                                                  (text ? "String" : "int") + "'" + found());
         }
         const Token& variable = take();
-        result.binding = Binding{text, variable.written, variable.position};
+        result.binding = Binding{text, variable.written, variable.position, ""};
         expect(TokenKind::Equals, "'='", &result.binding->name);
     }
-    const Token& function = peek();
-    if (function.kind != TokenKind::Name || isKeyword(function, "null")) {
-        throw ScriptError(function.position, "expected a function call" + found());
+    const Token& first = peek();
+    if (first.kind != TokenKind::Name || isKeyword(first, "null")) {
+        throw ScriptError(first.position, "expected a function call" + found());
     }
-    const Token& name = take();
-    result.function = name.written;
-    result.position = name.position;
-    expect(TokenKind::LeftParen, "'('", &result.function);
+    Token head = take();
+    if (!result.binding && peek().kind == TokenKind::Star) {
+        // `TYPE* NAME = ...`: a handle of one of the plugin's types.
+        take();
+        const Token& name = peek();
+        if (name.kind != TokenKind::Name || isKeyword(name, "null")) {
+            throw ScriptError(name.position,
+                              "expected a variable name after '" + head.written + "*'" + found());
+        }
+        const Token& variable = take();
+        result.binding = Binding{false, variable.written, variable.position, head.written};
+        expect(TokenKind::Equals, "'='", &result.binding->name);
+        const Token& next = peek();
+        if (next.kind != TokenKind::Name || isKeyword(next, "null")) {
+            throw ScriptError(next.position, "expected a function call" + found());
+        }
+        head = take();
+    }
+    Callee call = callee(head);
+    result.object = call.object;
+    result.objectPosition = call.objectPosition;
+    result.function = call.name;
+    result.position = call.position;
+    result.attribute = !call.object.empty() && !call.hasArguments;
+    const bool nameAlone = call.object.empty() && !call.hasArguments;
+    const TokenKind next = peek().kind;
+    if (!result.binding && next == TokenKind::Equals && (result.attribute || nameAlone)) {
+        take();
+        if (result.attribute) {
+            result.kind = Statement::Kind::SetAttribute;
+            result.arguments.push_back(argument());
+        } else {
+            result.kind = Statement::Kind::Assign;
+            result.sides.push_back(callee(take()));
+        }
+        expectSemicolon("the value");
+        return;
+    }
+    if (!result.binding && (next == TokenKind::EqualEqual || next == TokenKind::NotEqual)) {
+        result.kind = Statement::Kind::Compare;
+        result.equal = take().kind == TokenKind::EqualEqual;
+        result.sides.push_back(std::move(call));
+        if (peek().kind != TokenKind::Name) {
+            throw ScriptError(peek().position, "expected a handle to compare with" + found());
+        }
+        result.sides.push_back(callee(take()));
+        expectSemicolon("the comparison");
+        return;
+    }
+    if (nameAlone) {
+        throw ScriptError(peek().position, "expected '(' after '" + call.name + "'" + found());
+    }
+    result.arguments = std::move(call.arguments);
+    expectSemicolon(result.attribute ? "the attribute" : "the call");
+}
+
+Callee StatementReader::callee(Token head) {
+    Callee result;
+    result.name = head.written;
+    result.position = head.position;
+    result.written = head.written;
+    if (head.kind != TokenKind::Name) {
+        throw ScriptError(head.position, "expected a function call, found '" + head.written + "'");
+    }
+    if (head.written != "null" && peek().kind == TokenKind::Dot) {
+        take();
+        result.object = head.written;
+        result.objectPosition = head.position;
+        const Token& member = expect(TokenKind::Name, "a member's name", &result.object);
+        result.name = member.written;
+        result.position = member.position;
+        result.written += "." + member.written;
+    }
+    if (head.written == "null" || peek().kind != TokenKind::LeftParen) return result;
+    take();
+    result.hasArguments = true;
     if (peek().kind != TokenKind::RightParen) {
         for (;;) {
             result.arguments.push_back(argument());
@@ -123,11 +200,15 @@ void StatementReader::statement(Statement& result) {
         }
     }
     expect(TokenKind::RightParen, "',' or ')'");
-    // Pointed at just after the call, where the ';' belongs, not at whatever follows.
+    return result;
+}
+
+// Pointed at just after what came last, where the ';' belongs, not at whatever follows.
+void StatementReader::expectSemicolon(const char* after) {
     if (peek().kind != TokenKind::Semicolon) {
-        Position after = last_.position;
-        after.column += static_cast<int>(last_.written.size());
-        throw ScriptError(after, "expected ';' after the call" + found());
+        Position at = last_.position;
+        at.column += static_cast<int>(last_.written.size());
+        throw ScriptError(at, std::string("expected ';' after ") + after + found());
     }
     take();
 }

@@ -1,5 +1,8 @@
 // The statements of a script, as written: calls, each perhaps keeping its result in a new
-// variable (`int NAME = call(...);`, `String NAME = call(...);`).
+// variable (`int NAME = call(...);`, `String NAME = call(...);`), and the uses of the plugin's
+// types: `Logger* log = Logger.Create("game.log");`, `log.Warn("score %d", 10);`,
+// `log.Options = LOG_OPT_TIME | LOG_OPT_LEVEL;`, `int n = log.BufferLinesUsed;`,
+// `log = Logger.Find("b.log");` and comparisons of handles, `a == Logger.Find("a.log");`.
 #pragma once
 
 #include <optional>
@@ -31,14 +34,39 @@ struct Binding {
     bool text;  // String rather than int
     std::string name;
     Position position;
+    std::string objectType;  // `TYPE* NAME =`: a handle of the plugin's type TYPE
+};
+
+// What a statement calls or names: a function (`f(...)`), a member (`x.M(...)`, `x.A`, where x
+// is a type or a variable), a name alone or `null`.
+struct Callee {
+    std::string object;  // before the '.', or empty
+    Position objectPosition;
+    std::string name;
+    Position position;
+    bool hasArguments = false;  // written with parentheses
+    std::vector<Argument> arguments;
+    std::string written;  // as in the script, for showing it
 };
 
 struct Statement {
+    enum class Kind {
+        Call,          // a function or a member, perhaps with a binding
+        SetAttribute,  // `x.A = VALUE;`, the value in arguments
+        Assign,        // `NAME = VALUE;`, the value in sides
+        Compare,       // `LEFT == RIGHT;` or `!=`
+    };
+    Kind kind = Kind::Call;
     std::optional<Binding> binding;
-    std::string function;
+    std::string object;  // a member's type or variable, or empty for a function
+    Position objectPosition;
+    bool attribute = false;      // a member without parentheses
+    std::string function;        // the function's, member's or (Assign) variable's name
     Position position;           // of the function's name
     Position statementPosition;  // of its first token
     std::vector<Argument> arguments;
+    std::vector<Callee> sides;  // Assign: the value; Compare: the two sides
+    bool equal = true;          // Compare: `==` rather than `!=`
     bool newParagraph = false;  // an empty line stands before it
 };
 
@@ -59,6 +87,9 @@ class StatementReader {
     std::string found();
 
     void statement(Statement& result);
+    // What follows a callee's first name, `head`, already taken.
+    Callee callee(Token head);
+    void expectSemicolon(const char* after);
     Argument argument();
     Operand operand();
 

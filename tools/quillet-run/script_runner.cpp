@@ -39,14 +39,28 @@ void ScriptRunner::reportEngineLog() {
     lines.clear();
 }
 
-bool ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
-    std::vector<intptr_t> slots;
-    std::vector<std::string> shown;
+void ScriptRunner::reportObjects() {
+    const plugin_host::ManagedObjects& objects = host_.engine.objects;
+    for (; objectCallsReported_ < objects.callbackCalls.size(); ++objectCallsReported_) {
+        const std::string& call = objects.callbackCalls[objectCallsReported_];
+        // Serialize and Unserialize belong to saves, which show their own lines.
+        if (call.rfind("Dispose", 0) == 0) out_ << "engine: " << call << "\n";
+    }
+    for (; objectErrorsReported_ < objects.errors.size(); ++objectErrorsReported_) {
+        out_ << "engine error: " << objects.errors[objectErrorsReported_] << "\n";
+    }
+}
+
+bool ScriptRunner::slotsOf(const CheckedCall& checked, const ScriptState& state,
+                           std::vector<intptr_t>& slots, std::vector<std::string>& shown) const {
     slots.reserve(checked.arguments.size());
     shown.reserve(checked.arguments.size());
+    bool nullObject = false;
     for (const CheckedArgument& argument : checked.arguments) {
         const int32_t value = argument.kind == Kind::Int ? intValue(argument, state.variables) : 0;
-        shown.push_back(describeArgument(argument, value, state.variables));
+        if (argument.shown && argument.kind != Kind::Object) {
+            shown.push_back(describeArgument(argument, value, state.variables));
+        }
         switch (argument.kind) {
             case Kind::Int:
                 slots.push_back(plugin_host::slot(value));
@@ -65,61 +79,195 @@ bool ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
                 slots.push_back(
                     plugin_host::slot(variableText(state.variables[argument.variable])));
                 break;
+            case Kind::Object:
+                slots.push_back(state.variables[argument.variable].handle);
+                nullObject = nullObject || slots.back() == 0;
+                break;
         }
     }
+    return !nullObject;
+}
+
+intptr_t ScriptRunner::invoke(const CheckedCall& checked, const std::vector<intptr_t>& slots) {
     if (checked.fileNameArgument && *checked.fileNameArgument < slots.size()) {
         if (const auto* name = reinterpret_cast<const char*>(slots[*checked.fileNameArgument])) {
             noteLogFile(name);
         }
     }
+    const CrashContext inCall(out_, "");
+    return plugin_host::callEngineStyle(checked.address, slots.data(), slots.size());
+}
+
+intptr_t ScriptRunner::sideValue(const CheckedSide& side, ScriptState& state) {
+    switch (side.kind) {
+        case CheckedSide::Kind::Null:
+            return 0;
+        case CheckedSide::Kind::Variable:
+            return state.variables[side.variable].handle;
+        case CheckedSide::Kind::Call:
+            break;
+    }
+    std::vector<intptr_t> slots;
+    std::vector<std::string> shown;
+    slotsOf(side.call[0], state, slots, shown);
+    return invoke(side.call[0], slots);
+}
+
+// A handle as the script would see it: null, or the logger it leads to by its ID.
+std::string ScriptRunner::describeHandle(intptr_t handle) const {
+    if (handle == 0) return "null";
+    void* id = host_.function("Logger::get_ID");
+    if (!id) return "a handle";
+    const intptr_t self[] = {handle};
+    const int32_t value = static_cast<int32_t>(plugin_host::callEngineStyle(id, self, 1));
+    return value > 0 ? "Logger ID " + std::to_string(value) : "Logger (closed)";
+}
+
+void ScriptRunner::keep(Variable& variable, intptr_t handle) {
+    plugin_host::ManagedObjects& objects = host_.engine.objects;
+    objects.hold(reinterpret_cast<const void*>(handle));
+    const intptr_t old = variable.handle;
+    variable.handle = handle;
+    objects.release(reinterpret_cast<const void*>(old));
+}
+
+bool ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
+    std::vector<intptr_t> slots;
+    std::vector<std::string> shown;
+    const bool objectThere = slotsOf(checked, state, slots, shown);
 
     if (checked.newParagraph && anyCallShown_) out_ << "\n";
     anyCallShown_ = true;
-    out_ << checked.bindingText << checked.function << "(";
-    for (std::size_t i = 0; i < shown.size(); ++i) out_ << (i ? ", " : "") << shown[i];
-    out_ << ") -> ";
+    switch (checked.shape) {
+        case CheckedCall::Shape::Call:
+            out_ << checked.bindingText << checked.function << "(";
+            for (std::size_t i = 0; i < shown.size(); ++i) out_ << (i ? ", " : "") << shown[i];
+            out_ << ")";
+            break;
+        case CheckedCall::Shape::AttributeGet:
+            out_ << checked.bindingText << checked.function;
+            break;
+        case CheckedCall::Shape::SetAttribute:
+            out_ << checked.function << " = " << (shown.empty() ? "" : shown[0]);
+            break;
+        case CheckedCall::Shape::Assign:
+            out_ << checked.function << " = " << checked.sides[0].written;
+            break;
+        case CheckedCall::Shape::Compare:
+            out_ << checked.sides[0].written << (checked.equal ? " == " : " != ")
+                 << checked.sides[1].written;
+            break;
+    }
+    out_ << " -> ";
     if (!outputWritten(out_)) return false;
 
+    if (!objectThere) {
+        out_ << "Null pointer referenced (the engine stops the game here: the call is not made)\n";
+        return true;
+    }
+    if (checked.shape == CheckedCall::Shape::Assign) {
+        const intptr_t handle = sideValue(checked.sides[0], state);
+        keep(state.variables[*checked.assignTo], handle);
+        out_ << describeHandle(handle) << "\n";
+        reportEngineLog();
+        reportObjects();
+        reportAborts();
+        return true;
+    }
+    if (checked.shape == CheckedCall::Shape::Compare) {
+        const intptr_t left = sideValue(checked.sides[0], state);
+        const intptr_t right = sideValue(checked.sides[1], state);
+        out_ << ((left == right) == checked.equal ? "true" : "false") << "\n";
+        reportEngineLog();
+        reportObjects();
+        reportAborts();
+        return true;
+    }
     if (checked.engine != EngineStatement::None) {
         std::vector<int32_t> ints;
         for (const intptr_t argument : slots) ints.push_back(static_cast<int32_t>(argument));
-        runEngineStatement(checked, ints);
+        runEngineStatement(checked, ints, state);
         return true;
     }
 
     plugin_host::EngineResult result{0};
     std::optional<std::string> text;
     {
-        const CrashContext inCall(out_, "");
-        result.raw = plugin_host::callEngineStyle(checked.address, slots.data(), slots.size());
+        result.raw = invoke(checked, slots);
         // Copied at once, as a String takes it: the plugin's storage may change with later
         // calls. Reading it may crash as well, when the plugin returned no text.
+        const CrashContext reading(out_, "");
         if (checked.result == ResultKind::Text && result.raw != 0 &&
-            (result.isText() || sizeof(intptr_t) == 4)) {
+            (result.isText() || sizeof(intptr_t) == 4 ||
+             host_.engine.objects.isScriptString(result.asText()))) {
             text = result.asText();
         }
     }
     if (checked.resultVariable) {
         Variable& variable = state.variables[*checked.resultVariable];
-        variable.integer = result.asInt();
-        variable.value = text;
+        if (checked.result == ResultKind::Object) {
+            keep(variable, result.raw);
+        } else {
+            variable.integer = result.asInt();
+            variable.value = text;
+        }
     }
-    out_ << describeResult(checked.result, result, text, state.codeNames) << "\n";
+    if (checked.result == ResultKind::Object) {
+        out_ << describeHandle(result.raw) << "\n";
+    } else {
+        out_ << describeResult(checked.result, result, text, state.codeNames) << "\n";
+    }
     reportEngineLog();
+    reportObjects();
     reportAborts();
     return true;
 }
 
 void ScriptRunner::runEngineStatement(const CheckedCall& checked,
-                                      const std::vector<int32_t>& arguments) {
+                                      const std::vector<int32_t>& arguments, ScriptState& state) {
     std::string outcome;
     {
         const CrashContext inStatement(out_, "");
         outcome = run::runEngineStatement(checked.engine, arguments, host_, runAgain_);
     }
     out_ << outcome << "\n";
+    followObjects(checked.engine, arguments, state);
     reportEngineLog();
+    reportObjects();
     reportAborts();
+}
+
+// The engine keeps a script's handles by their keys, and so does a saved game: a save
+// remembers each handle variable's key, a restore gives every handle variable the object now
+// under the key it had at the save (null for one that held nothing then), and a game started
+// again begins with no objects at all.
+void ScriptRunner::followObjects(EngineStatement statement, const std::vector<int32_t>& arguments,
+                                 ScriptState& state) {
+    plugin_host::ManagedObjects& objects = host_.engine.objects;
+    if (statement == EngineStatement::SaveGameSlot) {
+        std::map<std::size_t, int32_t>& keys = savedHandleKeys_[arguments.at(0)];
+        keys.clear();
+        for (std::size_t i = 0; i < state.variables.size(); ++i) {
+            const Variable& variable = state.variables[i];
+            if (variable.objectType.empty() || variable.handle == 0) continue;
+            keys[i] = objects.keyByAddress(reinterpret_cast<const void*>(variable.handle));
+        }
+        return;
+    }
+    const bool restored = statement == EngineStatement::RestoreGameSlot &&
+                          host_.savedGames.count(arguments.at(0)) > 0;
+    if (!restored && statement != EngineStatement::RunGameAgain) return;
+    const std::map<std::size_t, int32_t>* keys = nullptr;
+    if (restored) keys = &savedHandleKeys_[arguments.at(0)];
+    for (std::size_t i = 0; i < state.variables.size(); ++i) {
+        Variable& variable = state.variables[i];
+        if (variable.objectType.empty()) continue;
+        variable.handle = 0;
+        if (!keys) continue;
+        if (const auto key = keys->find(i); key != keys->end()) {
+            variable.handle = reinterpret_cast<intptr_t>(objects.addressByKey(key->second));
+        }
+    }
 }
 
 void ScriptRunner::noteLogFile(const std::string& name) {

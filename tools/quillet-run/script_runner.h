@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -40,13 +41,32 @@ class ScriptRunner {
 
   private:
     void noteLogFile(const std::string& name);
-    void runEngineStatement(const CheckedCall& call, const std::vector<int32_t>& arguments);
+    // Prints what the engine did with the plugin's objects since the last report: Dispose
+    // calls, and what the real engine would report as errors.
+    void reportObjects();
+    // The call's slots and its arguments as shown; false when a member's object is null.
+    bool slotsOf(const CheckedCall& checked, const ScriptState& state, std::vector<intptr_t>& slots,
+                 std::vector<std::string>& shown) const;
+    intptr_t invoke(const CheckedCall& checked, const std::vector<intptr_t>& slots);
+    intptr_t sideValue(const CheckedSide& side, ScriptState& state);
+    std::string describeHandle(intptr_t handle) const;
+    // `variable` holds `handle` now, as the engine counts references: one more for the new
+    // object, one fewer for the old (which the plugin disposes of when none is left).
+    void keep(Variable& variable, intptr_t handle);
+    void runEngineStatement(const CheckedCall& call, const std::vector<int32_t>& arguments,
+                            ScriptState& state);
+    void followObjects(EngineStatement statement, const std::vector<int32_t>& arguments,
+                       ScriptState& state);
 
     plugin_host::PluginHost& host_;
     std::ostream& out_;
     std::function<bool(std::string&)> runAgain_;
     std::size_t abortsReported_ = 0;
+    std::size_t objectCallsReported_ = 0;
+    std::size_t objectErrorsReported_ = 0;
     bool anyCallShown_ = false;
+    // By slot: the key of the object each handle variable held when the game was saved.
+    std::map<int32_t, std::map<std::size_t, int32_t>> savedHandleKeys_;
     std::vector<std::string> logFiles_;
     std::set<std::string> logFilesNamed_;
 };

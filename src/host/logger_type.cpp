@@ -1,0 +1,105 @@
+#include "host/logger_type.h"
+
+#include <cstring>
+
+#include "host/engine_connection.h"
+#include "registry/logger_registry.h"
+
+namespace quillet::host {
+
+namespace {
+
+LoggerTypeCallbacks callbacks;
+LoggerTypeReader reader;
+
+void putLittleEndian(char* out, uint32_t value) {
+    for (int at = 0; at < 4; ++at) out[at] = static_cast<char>((value >> (8 * at)) & 0xff);
+}
+
+uint32_t getLittleEndian(const char* in) {
+    uint32_t value = 0;
+    for (int at = 0; at < 4; ++at) {
+        value |= static_cast<uint32_t>(static_cast<unsigned char>(in[at])) << (8 * at);
+    }
+    return value;
+}
+
+// The id a saved handle names, or kNoLogger for bytes that are not a saved handle.
+int32_t savedLoggerId(const char* data, int size) {
+    if (!data || size < kSavedHandleHeader) return LoggerHandles::kNoLogger;
+    if (std::memcmp(data, kSavedHandleTag, sizeof kSavedHandleTag) != 0) {
+        return LoggerHandles::kNoLogger;
+    }
+    const uint32_t id = getLittleEndian(data + 4);
+    const uint32_t nameLength = getLittleEndian(data + 8);
+    if (nameLength != static_cast<uint32_t>(size - kSavedHandleHeader)) {
+        return LoggerHandles::kNoLogger;
+    }
+    // Ids are handed out from 1; anything else a save holds is a closed handle's 0 or damage.
+    return id <= INT32_MAX ? static_cast<int32_t>(id) : LoggerHandles::kNoLogger;
+}
+
+}  // namespace
+
+int LoggerTypeCallbacks::Dispose(const char* address, bool) {
+    if (LoggerHandle* handle = loggerHandles().handleAt(address)) loggerHandles().release(*handle);
+    return 1;
+}
+
+const char* LoggerTypeCallbacks::GetType() {
+    return kLoggerTypeName;
+}
+
+int LoggerTypeCallbacks::Serialize(const char* address, char* buffer, int size) {
+    const LoggerHandle* handle = loggerHandles().handleAt(address);
+    const Logger* logger = handle ? loggerOf(*handle) : nullptr;
+    const char* name = logger ? logger->scriptName().c_str() : "";
+    const std::size_t nameLength = logger ? logger->scriptName().size() : 0;
+    // A name is a script's text, far below 2 GiB; the bound keeps the sum an int whatever.
+    if (nameLength > static_cast<std::size_t>(INT32_MAX - kSavedHandleHeader)) return 0;
+    const int need = kSavedHandleHeader + static_cast<int>(nameLength);
+    if (!buffer || size < need) return -need;
+    std::memcpy(buffer, kSavedHandleTag, sizeof kSavedHandleTag);
+    putLittleEndian(buffer + 4, static_cast<uint32_t>(logger ? logger->id() : 0));
+    putLittleEndian(buffer + 8, static_cast<uint32_t>(nameLength));
+    std::memcpy(buffer + kSavedHandleHeader, name, nameLength);
+    return need;
+}
+
+void LoggerTypeReader::Unserialize(int key, const char* data, int size) {
+    // Lazily resolved: the registry is restored after the engine has rebuilt every object, so
+    // the id is all a handle can take now. A full pool leaves the script's variable invalid,
+    // which the engine reports when the script uses it.
+    if (LoggerHandle* handle = loggerHandles().makeHandle(savedLoggerId(data, size))) {
+        registerUnserializedObject(key, handle, &callbacks);
+    }
+}
+
+void registerLoggerType() {
+    addManagedObjectReader(kLoggerTypeName, &reader);
+}
+
+intptr_t handleValueFor(int32_t loggerId) {
+    if (loggerId < LOG_ID_START || !loggerRegistry().findLoggerById(loggerId)) return 0;
+    LoggerHandles& handles = loggerHandles();
+    LoggerHandle* handle = handles.existingHandleOn(loggerId);
+    if (!handle) {
+        if (!engineHasManagedObjects()) return 0;
+        handle = handles.makeHandle(loggerId);
+        if (!handle) return 0;
+        registerManagedObject(handle, &callbacks);
+    }
+    return reinterpret_cast<intptr_t>(handle);
+}
+
+Logger* liveLoggerAt(intptr_t value) {
+    const LoggerHandle* handle = loggerHandles().handleAt(reinterpret_cast<const void*>(value));
+    return handle ? loggerOf(*handle) : nullptr;
+}
+
+int32_t liveLoggerIdAt(intptr_t value) {
+    const Logger* logger = liveLoggerAt(value);
+    return logger ? logger->id() : LoggerHandles::kNoLogger;
+}
+
+}  // namespace quillet::host

@@ -1,0 +1,474 @@
+// The Logger type as the engine uses it: objects the plugin returns and registers, members
+// called with the object first, reference counts that end in Dispose, and the save and restore
+// of handles. Every member is held against the function it mirrors.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "plugin_fixture.h"
+#include "support/log_lines.h"
+#include "support/temp_dir.h"
+
+namespace quillet::host_test {
+namespace {
+
+using test_support::kStart;
+using test_support::kStop;
+using test_support::lines;
+
+constexpr int32_t kOk = 0;
+constexpr int32_t kNotFound = -4;
+constexpr int32_t kOverwrite = 0;
+constexpr int32_t kAppend = 1;
+constexpr int32_t kOptLevel = 32;
+constexpr int32_t kOptFlush = 8;
+constexpr int32_t kSysError = -2;
+
+const void* asObject(intptr_t value) {
+    return reinterpret_cast<const void*>(value);
+}
+
+class LoggerType : public PluginTest {
+  protected:
+    // A member called as the engine calls it: the object first unless it is static.
+    EngineResult member(const std::string& name, std::vector<intptr_t> slots = {}) const {
+        return call("Logger::" + name, slots);
+    }
+    EngineResult on(intptr_t self, const std::string& name,
+                    std::vector<intptr_t> slots = {}) const {
+        slots.insert(slots.begin(), self);
+        return member(name, slots);
+    }
+    // Logger.Create kept in a script variable, as `Logger* log = Logger.Create(...)`.
+    intptr_t make(const char* name, int32_t mode = kOverwrite) {
+        const intptr_t handle = member("Create", {slot(name), slot(mode)}).raw;
+        EXPECT_NE(handle, 0) << name;
+        EXPECT_TRUE(host.engine.objects.hold(asObject(handle))) << name;
+        return handle;
+    }
+    std::string text(const EngineResult& result) const {
+        return result.asText() ? result.asText() : "(null)";
+    }
+    // A String the engine made (CreateScriptString) with `expected`: the engine knows it for a
+    // String wherever it lies.
+    void expectString(const EngineResult& result, const std::string& expected,
+                      const std::string& what) const {
+        ASSERT_NE(result.asText(), nullptr) << what;
+        EXPECT_TRUE(host.engine.objects.isScriptString(result.asText())) << what;
+        EXPECT_STREQ(result.asText(), expected.c_str()) << what;
+    }
+    void expectNoEngineErrors() const {
+        EXPECT_EQ(host.engine.objects.errors, std::vector<std::string>{});
+    }
+};
+
+// Each row: the member on a's handle, the function on b's id; a and b start alike, so every
+// result must be the same, refusals included, and so must the files in the end.
+TEST_F(LoggerType, EveryMemberAnswersWhatItsFunctionAnswers) {
+    const intptr_t a = make("a.log");
+    const int32_t b = create("b.log");
+    ASSERT_EQ(on(a, "get_ID").asInt(), 1);
+    ASSERT_EQ(b, 2);
+    const intptr_t fmt = slot("n=%d s=%s");
+    const intptr_t six = slot("%d %d %d %d %d %d");
+    const intptr_t empty = slot("");
+    const struct Row {
+        const char* member;
+        std::vector<intptr_t> memberArgs;
+        const char* function;
+        std::vector<intptr_t> functionArgs;  // after the id
+    } rows[] = {
+        {"Debug", {fmt, slot(1), slot("x")}, "logById", {slot(0), fmt, slot(1), slot("x")}},
+        {"Info", {fmt, slot(2), slot("y")}, "logById", {slot(1), fmt, slot(2), slot("y")}},
+        {"Warn", {six, 1, 2, 3, 4, 5, 6}, "logById", {slot(2), six, 1, 2, 3, 4, 5, 6}},
+        {"Error", {fmt, slot(3), slot("z")}, "logById", {slot(3), fmt, slot(3), slot("z")}},
+        {"Fatal", {fmt, slot(4), slot("w")}, "logById", {slot(4), fmt, slot(4), slot("w")}},
+        {"Log", {slot(2), fmt, slot(5), slot("v")}, "logById", {slot(2), fmt, slot(5), slot("v")}},
+        {"Warn", {empty}, "logById", {slot(2), empty}},
+        {"Log", {slot(9), fmt, slot(6), slot("u")}, "logById", {slot(9), fmt, slot(6), slot("u")}},
+        {"set_Options", {slot(kOptLevel)}, "setLoggerOptionsById", {slot(kOptLevel)}},
+        {"Info", {slot("levelled")}, "logById", {slot(1), slot("levelled")}},
+        {"set_BaseLevel", {slot(7)}, "setLoggerBaseLevelById", {slot(7)}},
+        {"set_BaseLevel", {slot(2)}, "setLoggerBaseLevelById", {slot(2)}},
+        {"get_BaseLevel", {}, "getLoggerBaseLevelById", {}},
+        {"Info", {slot("below the base level")}, "logById", {slot(1), slot("below")}},
+        {"set_Prefix", {empty}, "setLoggerPrefixById", {empty}},
+        {"set_Prefix", {slot("[p]")}, "setLoggerPrefixById", {slot("[p]")}},
+        {"set_BufferSize", {slot(0)}, "setLoggerBufferSizeById", {slot(0)}},
+        {"set_BufferSize", {slot(6)}, "setLoggerBufferSizeById", {slot(6)}},
+        {"get_BufferSize", {}, "getLoggerBufferSizeById", {}},
+        {"get_BufferLinesUsed", {}, "getLoggerBufferLinesUsedById", {}},
+        {"Flush", {}, "forceLoggerBufferWriteToDiskById", {}},
+        {"get_BufferLinesUsed", {}, "getLoggerBufferLinesUsedById", {}},
+        {"Error", {slot("buffered")}, "logById", {slot(3), slot("buffered")}},
+        {"ClearBuffer", {}, "clearLoggerBufferById", {}},
+        {"set_Enabled", {slot(0)}, "setLoggerStatusById", {slot(0)}},
+        {"Fatal", {slot("while off")}, "logById", {slot(4), slot("while off")}},
+        {"set_Enabled", {slot(1)}, "setLoggerStatusById", {slot(1)}},
+        {"ChangeFile", {empty, slot(kAppend)}, "changeLoggerLogFileById", {empty, slot(kAppend)}},
+        {"ChangeFile",
+         {slot("a2.log"), slot(5)},
+         "changeLoggerLogFileById",
+         {slot("b2.log"), slot(5)}},
+        {"ChangeFile",
+         {slot("a2.log"), slot(kOverwrite)},
+         "changeLoggerLogFileById",
+         {slot("b2.log"), slot(kOverwrite)}},
+        {"Warn", {slot("in the second file")}, "logById", {slot(2), slot("in the second file")}},
+        {"set_FileLimit", {slot(-1)}, "setLoggerFileLimitById", {slot(-1), slot(1)}},
+        {"set_FileLimit", {slot(64)}, "setLoggerFileLimitById", {slot(64), slot(1)}},
+        {"get_FileLimit", {}, "getLoggerFileLimitById", {}},
+        {"set_FilesKept", {slot(10)}, "setLoggerFileLimitById", {slot(64), slot(10)}},
+        {"set_FilesKept", {slot(3)}, "setLoggerFileLimitById", {slot(64), slot(3)}},
+        {"get_FileLimit", {}, "getLoggerFileLimitById", {}},
+        {"MakeActive", {}, "setActiveLoggerById", {}},
+        {"Close", {}, "deleteLoggerById", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.member);
+        std::vector<intptr_t> functionArgs = row.functionArgs;
+        functionArgs.insert(functionArgs.begin(), slot(b));
+        const EngineResult expected = call(row.function, functionArgs);
+        const EngineResult got = on(a, row.member, row.memberArgs);
+        expectInt(got, expected.asInt(), row.member);
+    }
+    // Both loggers saw the same calls, so their files hold the same lines.
+    const std::vector<std::string> first = lines("a.log");
+    EXPECT_EQ(first, lines("b.log"));
+    EXPECT_EQ(first.front(), kStart);
+    EXPECT_EQ(lines("a2.log"), lines("b2.log"));
+    EXPECT_EQ(lines("a2.log").back(), kStop);
+    expectNoEngineErrors();
+}
+
+// The getters that have no function of their own, and the texts, read off the same logger.
+TEST_F(LoggerType, GettersReadTheLoggerTheFunctionsSee) {
+    const intptr_t log = make("game.log");
+    const int32_t id = on(log, "get_ID").asInt();
+    ASSERT_EQ(id, call("getLoggerIdByName", {slot("game.log")}).asInt());
+    ASSERT_EQ(call("setLoggerOptionsById", {slot(id), slot(kOptLevel | 2)}).asInt(), kOk);
+    expectInt(on(log, "get_Options"), kOptLevel | 2, "Options");
+    ASSERT_EQ(call("setLoggerStatusById", {slot(id), slot(0)}).asInt(), kOk);
+    expectInt(on(log, "get_Enabled"), 0, "Enabled off");
+    ASSERT_EQ(call("setLoggerStatusById", {slot(id), slot(5)}).asInt(), kOk);
+    expectInt(on(log, "get_Enabled"), 1, "any non-zero status is on");
+    ASSERT_EQ(call("setLoggerFileLimitById", {slot(id), slot(10), slot(2)}).asInt(), kOk);
+    expectInt(on(log, "get_FileLimit"), 10, "FileLimit");
+    expectInt(on(log, "get_FilesKept"), 2, "FilesKept");
+    expectInt(on(log, "get_Valid"), 1, "Valid");
+    expectString(on(log, "get_FileName"), "game.log", "FileName");
+    expectString(on(log, "get_Prefix"), call("getLoggerPrefixById", {slot(id)}).asText(), "Prefix");
+}
+
+// The type and the functions see the same loggers, and a logger has one handle at a time.
+TEST_F(LoggerType, OneHandlePerLoggerWhicheverWayItIsFound) {
+    expectInt(member("get_Active"), 0, "no logger: Active is null");
+    expectInt(member("Find", {slot("a.log")}), 0, "Find with no logger");
+    const intptr_t a = make("a.log");
+    EXPECT_EQ(member("Find", {slot("a.log")}).raw, a);
+    EXPECT_EQ(member("FindById", {slot(1)}).raw, a);
+    EXPECT_EQ(member("get_Active").raw, a) << "the first logger is active";
+    expectInt(member("Find", {slot("none.log")}), 0, "Find of no such name");
+    expectInt(member("FindById", {slot(99)}), 0, "FindById of no such id");
+    expectInt(member("FindById", {slot(-1)}), 0, "FindById of no id");
+
+    // A second logger on a used name, not made active; a function finds the first by name.
+    const intptr_t again = make("a.log", kAppend);
+    EXPECT_NE(again, a);
+    EXPECT_EQ(on(again, "get_ID").asInt(), 2);
+    EXPECT_EQ(member("get_Active").raw, a);
+    EXPECT_EQ(member("Find", {slot("a.log")}).raw, a);
+
+    // Loggers the functions make have handles, and those the type makes are the functions'.
+    const int32_t c = create("c.log");
+    const intptr_t byId = member("FindById", {slot(c)}).raw;
+    ASSERT_NE(byId, 0);
+    EXPECT_EQ(member("Find", {slot("c.log")}).raw, byId);
+    ASSERT_EQ(call("setActiveLoggerById", {slot(c)}).asInt(), kOk);
+    EXPECT_EQ(member("get_Active").raw, byId);
+    ASSERT_EQ(call("logByName", {slot("a.log"), slot(2), slot("from a function")}).asInt(), kOk);
+    expectInt(on(a, "get_BufferLinesUsed"), 2, "the start marker and the line");
+
+    // Refused: null, and no logger made.
+    expectInt(member("Create", {slot(""), slot(kAppend)}), 0, "empty name");
+    expectInt(member("Create", {slot("x.log"), slot(7)}), 0, "no such mode");
+    expectInt(member("Create", {slot("no/such/folder/x.log"), slot(kAppend)}), 0, "no folder");
+    expectInt(call("getLoggerIdByName", {slot("x.log")}), kNotFound, "nothing made");
+    expectNoEngineErrors();
+}
+
+// A closed logger's handle stays a valid handle that leads nowhere.
+TEST_F(LoggerType, AClosedHandleAnswersNotFoundWithoutLookingAtItsArguments) {
+    const intptr_t a = make("a.log");
+    const intptr_t b = make("b.log");
+    ASSERT_EQ(call("deleteLoggerById", {slot(on(b, "get_ID").asInt())}).asInt(), kOk);
+    ASSERT_EQ(on(a, "Close").asInt(), kOk);
+    create("other.log");  // so that a refusal for having no logger at all cannot pass for it
+    const intptr_t fmt = slot("%d");
+    const struct {
+        const char* member;
+        std::vector<intptr_t> args;
+    } rows[] = {
+        {"Debug", {fmt, slot(1)}},
+        {"Info", {fmt, slot(1)}},
+        {"Warn", {slot("")}},
+        {"Error", {fmt}},
+        {"Fatal", {fmt}},
+        {"Log", {slot(99), fmt}},
+        {"Flush", {}},
+        {"ClearBuffer", {}},
+        {"ChangeFile", {slot(""), slot(9)}},
+        {"ChangeFile", {slot("again.log"), slot(kAppend)}},
+        {"MakeActive", {}},
+        {"Close", {}},
+        {"get_Options", {}},
+        {"set_Options", {slot(1)}},
+        {"get_BaseLevel", {}},
+        {"set_BaseLevel", {slot(99)}},
+        {"set_Prefix", {slot("")}},
+        {"get_BufferSize", {}},
+        {"set_BufferSize", {slot(0)}},
+        {"get_BufferLinesUsed", {}},
+        {"set_Enabled", {slot(1)}},
+        {"get_ID", {}},
+        {"get_FileLimit", {}},
+        {"set_FileLimit", {slot(-1)}},
+        {"get_FilesKept", {}},
+        {"set_FilesKept", {slot(99)}},
+    };
+    for (intptr_t closed : {a, b}) {
+        for (const auto& row : rows) {
+            expectInt(on(closed, row.member, row.args), kNotFound, row.member);
+        }
+        expectInt(on(closed, "get_Valid"), 0, "Valid");
+        expectInt(on(closed, "get_Enabled"), 0, "Enabled");
+        expectString(on(closed, "get_FileName"), "", "FileName");
+        expectString(on(closed, "get_Prefix"), "", "Prefix");
+        EXPECT_TRUE(host.engine.objects.isLive(asObject(closed)));
+    }
+    expectInt(member("Find", {slot("a.log")}), 0, "closed: not found by name");
+    EXPECT_FALSE(std::filesystem::exists("again.log"));
+    EXPECT_EQ(lines("a.log"), (std::vector<std::string>{kStart, kStop}));
+    expectNoEngineErrors();
+}
+
+// When the script lets go of a handle the handle goes, and the logger lives on.
+TEST_F(LoggerType, DisposeReleasesTheHandleAndLeavesTheLogger) {
+    const intptr_t a = make("a.log");
+    ASSERT_TRUE(host.engine.objects.release(asObject(a)));
+    EXPECT_FALSE(host.engine.objects.isLive(asObject(a)));
+    EXPECT_EQ(host.engine.objects.callbackCalls, std::vector<std::string>{"Dispose(false) -> 1"});
+    expectInt(on(a, "Info", {slot("through a disposed handle")}), kNotFound, "disposed");
+    expectInt(call("logById", {slot(1), slot(1), slot("still here")}), kOk, "the logger lives");
+
+    // Found again, it gets a handle the engine is given afresh.
+    const intptr_t again = member("Find", {slot("a.log")}).raw;
+    ASSERT_NE(again, 0);
+    EXPECT_TRUE(host.engine.objects.hold(asObject(again)));
+    expectInt(on(again, "Warn", {slot("through the new handle")}), kOk, "new handle");
+
+    // With force (quit, a script error, a restore) every handle goes; no logger is touched.
+    const intptr_t b = make("b.log");
+    host.engine.objects.disposeAll(true);
+    EXPECT_EQ(host.engine.objects.liveCount(), 0u);
+    expectInt(call("getLoggerBufferLinesUsedById", {slot(1)}), 3, "a keeps its lines");
+    expectInt(call("getLoggerIdByName", {slot("b.log")}), 2, "b is there");
+    expectInt(on(b, "get_ID"), kNotFound, "the forced-out handle is no handle now");
+    const std::vector<std::string> calls = host.engine.objects.callbackCalls;
+    EXPECT_EQ(std::set<std::string>(calls.begin() + 1, calls.end()),
+              std::set<std::string>{"Dispose(true) -> 1"});
+    EXPECT_EQ(calls.size(), 3u);
+    expectNoEngineErrors();
+}
+
+// A 64-bit engine loses an object address between 2 and 4 GiB; handles lie above 4 GiB there.
+TEST_F(LoggerType, HandlesLieWhereEveryEngineCanKeepThem) {
+    for (int i = 0; i < 100; ++i) {
+        const intptr_t handle = make(("h" + std::to_string(i) + ".log").c_str());
+        if (kWidePointers) {
+            EXPECT_GE(static_cast<uint64_t>(handle), uint64_t{1} << 32) << i;
+        }
+    }
+    expectNoEngineErrors();
+}
+
+// Strings are the engine's: they keep their text when the logger changes.
+TEST_F(LoggerType, TextsAreTheEnginesStringsThatOutliveChanges) {
+    const intptr_t log = make("first.log");
+    ASSERT_EQ(on(log, "set_Prefix", {slot("[one]")}).asInt(), kOk);
+    const EngineResult name = on(log, "get_FileName");
+    const EngineResult prefix = on(log, "get_Prefix");
+    ASSERT_EQ(on(log, "ChangeFile", {slot("second.log"), slot(kOverwrite)}).asInt(), kOk);
+    ASSERT_EQ(on(log, "set_Prefix", {slot("[two]")}).asInt(), kOk);
+    expectString(name, "first.log", "the earlier FileName");
+    expectString(prefix, "[one]", "the earlier Prefix");
+    expectString(on(log, "get_FileName"), "second.log", "FileName now");
+    expectString(on(log, "get_Prefix"), "[two]", "Prefix now");
+}
+
+// The engine has no managed objects before interface 27: no handle can be made, and Create
+// makes no logger that no script value could reach.
+class LoggerTypeOnOldEngine : public PluginTest {
+  protected:
+    LoggerTypeOnOldEngine() : PluginTest(26) {}
+};
+
+TEST_F(LoggerTypeOnOldEngine, CreateAnswersNullAndMakesNoLogger) {
+    expectInt(call("Logger::Create", {slot("a.log"), slot(kAppend)}), 0, "Create");
+    expectInt(call("getActiveLoggerId"), kNotFound, "no logger");
+    create("b.log");
+    expectInt(call("Logger::Find", {slot("b.log")}), 0, "Find");
+}
+
+// A save keeps each handle's logger id; a restore, in the engine's order, disposes of every
+// handle and rebuilds the saved ones through the reader before the loggers come back, so that
+// each leads to the logger of its id, or to none for a handle whose logger was closed.
+TEST_F(LoggerType, HandlesComeBackFromASavedGame) {
+    make("a.log");
+    const intptr_t closed = make("closed.log");
+    ASSERT_EQ(on(closed, "Close").asInt(), kOk);
+    make("b.log");
+    ASSERT_EQ(host.engine.objects.readerTypes, std::vector<std::string>{"Logger"});
+
+    ASSERT_TRUE(host.saveGame(1));
+    const std::vector<plugin_host::SavedObject>& saved = host.savedGames.at(1).objects;
+    ASSERT_EQ(saved.size(), 3u);
+    for (const plugin_host::SavedObject& object : saved) EXPECT_EQ(object.type, "Logger");
+    ASSERT_TRUE(host.savedGames.at(1).pluginData.has_value());
+
+    host.engine.objects.callbackCalls.clear();
+    ASSERT_TRUE(host.restoreGame(1));
+    expectNoEngineErrors();
+    EXPECT_EQ(
+        host.engine.objects.callbackCalls,
+        (std::vector<std::string>{"Dispose(true) -> 1", "Dispose(true) -> 1", "Dispose(true) -> 1",
+                                  "Unserialize", "Unserialize", "Unserialize"}));
+    ASSERT_EQ(host.engine.objects.liveCount(), 3u);
+    std::vector<int32_t> ids;
+    for (const plugin_host::SavedObject& object : saved) {
+        const intptr_t handle =
+            reinterpret_cast<intptr_t>(host.engine.objects.addressByKey(object.key));
+        ASSERT_NE(handle, 0);
+        if (kWidePointers) {
+            EXPECT_GE(static_cast<uint64_t>(handle), uint64_t{1} << 32);
+        }
+        ids.push_back(on(handle, "get_ID").asInt());
+    }
+    EXPECT_EQ(ids, (std::vector<int32_t>{1, kNotFound, 3}));
+    // The rebuilt handles are the loggers' handles now.
+    const intptr_t found = member("Find", {slot("b.log")}).raw;
+    EXPECT_EQ(found, reinterpret_cast<intptr_t>(host.engine.objects.addressByKey(saved[2].key)));
+}
+
+// Another run of the game begins its ids at 1 again, and its logger of id 1 is another file.
+// The save's handles lead to the loggers the save knew all the same: the one closed after the
+// save is back, the one closed before it stays closed, though id 1 was live before the restore.
+TEST_F(LoggerType, HandlesLeadToTheSavedLoggersInAnotherRunOfTheGame) {
+    const intptr_t gone = make("gone.log");
+    const intptr_t story = make("story.log");
+    ASSERT_EQ(on(gone, "Close").asInt(), kOk);
+    const int32_t goneKey = host.engine.objects.keyByAddress(asObject(gone));
+    const int32_t storyKey = host.engine.objects.keyByAddress(asObject(story));
+    ASSERT_TRUE(host.saveGame(1));
+    ASSERT_EQ(on(story, "Close").asInt(), kOk);
+
+    host.stop();
+    std::string error;
+    ASSERT_TRUE(host.start(plugin_host::defaultPluginPath(), error)) << error;
+    const intptr_t other = make("other.log");
+    ASSERT_EQ(on(other, "get_ID").asInt(), 1);
+    ASSERT_TRUE(host.restoreGame(1));
+    expectNoEngineErrors();
+
+    const intptr_t storyNow =
+        reinterpret_cast<intptr_t>(host.engine.objects.addressByKey(storyKey));
+    const intptr_t goneNow = reinterpret_cast<intptr_t>(host.engine.objects.addressByKey(goneKey));
+    ASSERT_NE(storyNow, 0);
+    ASSERT_NE(goneNow, 0);
+    expectInt(on(storyNow, "get_ID"), 2, "the saved logger's id");
+    expectString(on(storyNow, "get_FileName"), "story.log", "the saved logger's file");
+    EXPECT_EQ(member("Find", {slot("story.log")}).raw, storyNow) << "one handle per logger";
+    expectInt(on(storyNow, "Warn", {slot("after the restore")}), kOk, "Warn");
+    expectInt(on(goneNow, "get_Valid"), 0, "closed before the save");
+    expectInt(on(goneNow, "Warn", {slot("nowhere")}), kNotFound, "closed before the save");
+    expectString(on(goneNow, "get_FileName"), "", "closed before the save");
+    expectInt(member("Find", {slot("other.log")}), 0, "the new run's logger, not in the save");
+
+    ASSERT_EQ(on(storyNow, "Close").asInt(), kOk);
+    EXPECT_EQ(lines("story.log"),
+              (std::vector<std::string>{kStart, kStop, kStart, "---- Saved Game Restored ----",
+                                        "after the restore", kStop}));
+    EXPECT_EQ(lines("gone.log"), (std::vector<std::string>{kStart, kStop}));
+}
+
+// An attribute gives the script no result: where its setter meets a system error, the reason
+// is left for getLastLoggerError as the function's would be.
+TEST_F(LoggerType, ASetterThatMeetsASystemErrorLeavesItsReason) {
+#ifndef _WIN32
+    // With LOG_OPT_FLUSH a write-out reaches the system, which has no room for it.
+    const intptr_t full = make(test_support::kFullDisk, kAppend);
+    on(full, "set_Options", {slot(kOptFlush)});
+    ASSERT_EQ(text(call("getLastLoggerError")), "") << "no write-out yet";
+    on(full, "set_BufferSize", {slot(1)});
+    EXPECT_EQ(text(call("getLastLoggerError")), "/dev/full: no space left on the disk (errno 28)");
+#endif
+    // A method's refusal tells its reason the same way.
+    std::ofstream(dir.path("plain")) << "a file, not a folder\n";
+    const intptr_t moved = make("moved.log");
+    expectInt(on(moved, "ChangeFile", {slot("plain/game.log"), slot(kOverwrite)}), kSysError,
+              "ChangeFile");
+    EXPECT_EQ(text(call("getLastLoggerError")).rfind("plain/game.log: ", 0), 0u)
+        << text(call("getLastLoggerError"));
+}
+
+// Saved bytes come from a file on the player's disk: whatever they are, the reader registers a
+// handle (one that leads to no logger when they are not a handle's) and nothing breaks.
+TEST_F(LoggerType, DamagedSavedHandlesAreRebuiltClosed) {
+    make("a.log");
+    std::vector<plugin_host::SavedObject> saved = host.engine.objects.save();
+    ASSERT_EQ(saved.size(), 1u);
+    const std::string good = saved[0].bytes;
+    ASSERT_GE(good.size(), 12u);
+    const std::string damaged[] = {
+        "",
+        good.substr(0, 11),
+        good.substr(0, good.size() - 1),
+        good + "x",
+        "XLH1" + good.substr(4),
+        good.substr(0, 4) + std::string("\xff\xff\xff\xff", 4) + good.substr(8),
+        good.substr(0, 8) + std::string("\xff\xff\xff\x7f", 4) + good.substr(12),
+    };
+    int32_t key = 100;
+    for (const std::string& bytes : damaged) {
+        SCOPED_TRACE(bytes.size());
+        saved = {{key++, "Logger", bytes, 1}};
+        host.engine.objects.restore(saved);
+        expectNoEngineErrors();
+        const intptr_t handle =
+            reinterpret_cast<intptr_t>(host.engine.objects.addressByKey(key - 1));
+        ASSERT_NE(handle, 0);
+        expectInt(on(handle, "get_Valid"), 0, "Valid");
+    }
+    // The good bytes still lead to the logger.
+    host.engine.objects.restore({{key, "Logger", good, 1}});
+    const intptr_t handle = reinterpret_cast<intptr_t>(host.engine.objects.addressByKey(key));
+    expectInt(on(handle, "get_ID"), 1, "the saved handle");
+}
+
+// A message member takes the format and up to 7 values: 9 slots with the object, the most
+// the engine passes (logById, with the id and the level, has room for 6).
+TEST_F(LoggerType, MessagesTakeTheMostArgumentsTheEngineCanPass) {
+    const intptr_t log = make("many.log");
+    expectInt(on(log, "Log", {slot(1), slot("%d %d %d %d %d %d"), 1, 2, 3, 4, 5, 6}), kOk, "Log");
+    expectInt(on(log, "Warn", {slot("%d %d %d %d %d %d %d"), 1, 2, 3, 4, 5, 6, 7}), kOk, "Warn");
+    ASSERT_EQ(on(log, "Close").asInt(), kOk);
+    EXPECT_EQ(lines("many.log"),
+              (std::vector<std::string>{kStart, "1 2 3 4 5 6", "1 2 3 4 5 6 7", kStop}));
+}
+
+}  // namespace
+}  // namespace quillet::host_test
