@@ -6,6 +6,7 @@
 #include "format/utf8_cut.h"
 #include "logger/log_path.h"
 #include "logger/text_storage.h"
+#include "platform/cause_words.h"
 #include "platform/no_code_at_load.h"
 #include "platform/system_error.h"
 
@@ -102,7 +103,7 @@ void recordReason(const char* name, const Failure& failure) {
             reason.addSystemCause(failure.number);
             break;
         case Cause::NoMemory:
-            reason.add("out of memory");
+            reason.add(platform::words::kOutOfMemory);
             break;
         case Cause::EmptyText:
             reason.add("the name is empty");

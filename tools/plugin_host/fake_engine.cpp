@@ -85,46 +85,47 @@ int32_t QUILLET_HOSTCALL getCurrentRoom(Object* self) {
     return engine ? engine->currentRoom : 0;
 }
 
-std::string fileCall(const char* operation, int32_t length, int32_t handle, int32_t count) {
-    return std::string(operation) + "(" + std::to_string(length) + ", " + std::to_string(handle) +
-           ") = " + std::to_string(count);
+// FWrite and FRead alike: the save file of `handle`, `move(file, bytes)` moving at most
+// `length` bytes and answering how many, the call recorded when the test asks.
+template <class Move>
+int32_t transfer(Object* self, const char* operation, void* buffer, int32_t length, int32_t handle,
+                 Move move) {
+    FakeEngine* engine = engineOf(self, operation);
+    if (!engine) return 0;
+    const auto file = engine->saveFiles.find(handle);
+    int32_t count = 0;
+    if (file != engine->saveFiles.end() && buffer && length > 0) {
+        count = move(file->second, static_cast<std::size_t>(length));
+    }
+    if (engine->recordFileCalls) {
+        engine->fileCalls.push_back(std::string(operation) + "(" + std::to_string(length) + ", " +
+                                    std::to_string(handle) + ") = " + std::to_string(count));
+    }
+    return count;
 }
 
 // Answers the count of bytes written, as the engine's does.
 int32_t QUILLET_HOSTCALL fileWrite(Object* self, void* buffer, int32_t length, int32_t handle) {
-    FakeEngine* engine = engineOf(self, "FWrite");
-    if (!engine) return 0;
-    const auto file = engine->saveFiles.find(handle);
-    int32_t count = 0;
-    if (file != engine->saveFiles.end() && buffer && length > 0) {
-        const auto* bytes = static_cast<const unsigned char*>(buffer);
-        file->second.bytes.insert(file->second.bytes.end(), bytes, bytes + length);
-        count = length;
-    }
-    if (engine->recordFileCalls) {
-        engine->fileCalls.push_back(fileCall("FWrite", length, handle, count));
-    }
-    return count;
+    return transfer(self, "FWrite", buffer, length, handle,
+                    [buffer](FakeEngine::SaveFile& save, std::size_t bytes) {
+                        const auto* from = static_cast<const unsigned char*>(buffer);
+                        save.bytes.insert(save.bytes.end(), from, from + bytes);
+                        return static_cast<int32_t>(bytes);
+                    });
 }
 
 // Answers the count of bytes read, 0 at the end.
 int32_t QUILLET_HOSTCALL fileRead(Object* self, void* buffer, int32_t length, int32_t handle) {
-    FakeEngine* engine = engineOf(self, "FRead");
-    if (!engine) return 0;
-    const auto file = engine->saveFiles.find(handle);
-    int32_t count = 0;
-    if (file != engine->saveFiles.end() && buffer && length > 0) {
-        FakeEngine::SaveFile& save = file->second;
-        const std::size_t left = save.bytes.size() - save.readPosition;
-        const std::size_t taken = std::min(left, static_cast<std::size_t>(length));
-        if (taken > 0) std::memcpy(buffer, save.bytes.data() + save.readPosition, taken);
-        save.readPosition += taken;
-        count = static_cast<int32_t>(taken);
-    }
-    if (engine->recordFileCalls) {
-        engine->fileCalls.push_back(fileCall("FRead", length, handle, count));
-    }
-    return count;
+    return transfer(self, "FRead", buffer, length, handle,
+                    [buffer](FakeEngine::SaveFile& save, std::size_t bytes) {
+                        const std::size_t left = save.bytes.size() - save.readPosition;
+                        const std::size_t taken = std::min(left, bytes);
+                        if (taken > 0) {
+                            std::memcpy(buffer, save.bytes.data() + save.readPosition, taken);
+                        }
+                        save.readPosition += taken;
+                        return static_cast<int32_t>(taken);
+                    });
 }
 
 void QUILLET_HOSTCALL printDebugConsole(Object* self, const char* text) {
