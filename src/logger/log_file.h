@@ -1,20 +1,20 @@
-// A logger's open log file: the system's handle and one byte buffer of the plugin's own, where
-// written-out lines wait, whole and with their line ends, until they are handed to the system.
+// A logger's open log file: the system's handle and one byte buffer of the plugin's own, the
+// file buffer, where lines moved from the line buffer wait, whole and with their line ends,
+// until they are flushed (handed to the system).
 //
 // The buffer has room for at least one whole line, however long, so that a line goes to the
 // system in one write unless the system takes only a part of it: it grows (and keeps its
-// size) for a line longer than it, and a line that does not fit in what is left first sends
-// what it holds on. Bytes the system refuses stay, and the next hand-over goes on from the
-// first byte it did not take, so a line is never cut short or followed by another's bytes.
+// size) for a line longer than it, and a line that does not fit in what is left first flushes
+// what it holds. Bytes the system refuses stay, and the next flush goes on from the first byte
+// it did not take, so a line is never cut short or followed by another's bytes.
 //
-// For a size limit the file keeps count of the bytes it holds, in memory: its size when it was
-// opened (one question to the system) and every line staged since. LogFiles open on the same
-// file share one count, kept by one of them, so that no message asks the system anything.
-// Retiring a full file moves every LogFile open on it into the fresh one.
+// Each open file has its place in the table of open files (open_files.h), which tells an
+// opening whether the file is open already and counts the bytes it holds for a size limit;
+// rotation.h rotates a file that is past its limit.
 //
 // A crash handler may read the held bytes at any moment (writeHeldAfterCrash): the range it
-// sees is published only once its bytes are in place, and the block is replaced only while
-// it holds nothing.
+// sees is published only once its bytes are in place, and the block is replaced only while it
+// holds nothing.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +22,7 @@
 
 #include "logger/failure.h"
 #include "logger/line_end.h"
+#include "logger/open_files.h"
 #include "logger/publishing.h"
 #include "platform/file.h"
 
@@ -39,13 +40,13 @@ class LogFile {
     // has that same file open: then, as with LOG_APPEND, its content stays, so that no one's
     // lines are erased. A kept content whose last line has no line end gets one first, so
     // that what follows starts a line of its own. False when the system refuses the path or
-    // the buffer cannot be had.
+    // memory runs out.
     bool open(const char* path, int32_t mode);
     bool isOpen() const { return handle_ != platform::kNoFile; }
 
     // Adds a line to what the buffer holds in two steps, so that a crash sees it either in the
-    // buffer or not at all. makeRoomFor makes room for `bytes` more (lineBytes of the line) after
-    // those staged; it hands what is held to the system first when there is too little, and is
+    // buffer or not at all. makeRoomFor makes room for `bytes` more (lineBytes of the
+    // line) after those staged; it flushes what is held first when there is too little, and is
     // false, changing nothing, when the system refuses it or memory runs out. Nothing staged
     // may be waiting then: publishStaged first. stage copies the line in unseen, publishStaged
     // shows every staged line at once.
@@ -54,7 +55,7 @@ class LogFile {
     void stage(const char* text, std::size_t length, std::size_t bytes) {
         copyLine(bytes_ + staged_, text, length);
         staged_ += bytes;
-        sizeKeeper_->size_ += bytes;
+        use_.file->size += bytes;
     }
     void publishStaged() {
         completeBeforePublishing();
@@ -67,24 +68,14 @@ class LogFile {
     // Whether `more` bytes would take a file on a disk that holds something already past
     // `limit` bytes. Pipes and devices have no limit.
     bool wouldPassLimit(uint64_t more, uint64_t limit) const {
-        const uint64_t size = sizeKeeper_->size_;
+        const uint64_t size = use_.file->size;
         return regular_ && size > 0 && size + more > limit;
     }
-    // Retires the file, every LogFile open on it handing the system what it holds first: the
-    // numbered files from `filesKept` - 1 down to 1 each take the next number (the one that
-    // bore `filesKept` is replaced), then the file becomes number 1, or, with `filesKept` 0,
-    // is deleted. Each of those LogFiles then opens its path afresh, whose file is new and
-    // empty. The handles are closed before the files are renamed, as Windows asks. False when
-    // the file was not retired: then the LogFiles go on in it (refusedName and failure tell
-    // why), or are left without a file when even that opening is refused.
-    bool retire(int32_t filesKept);
-    // The last part of the name retiring was refused: "game.1.log"; null when deleting was.
-    const char* refusedName() const { return refusedName_; }
 
-    // Why the last opening, hand-over or retirement failed.
+    // Why the last opening, flush or rotation failed.
     const Failure& failure() const { return failure_; }
-    // Hands over what is held and closes the file. False when the system refused bytes,
-    // which are given up, or reported that it could not close the file cleanly.
+    // Flushes what is held and closes the file. False when the system refused bytes, which
+    // are given up, or reported that it could not close the file cleanly.
     bool close();
 
     // For a crash handler, with nothing but the system's write call: the held bytes, from
@@ -93,6 +84,23 @@ class LogFile {
     platform::FileHandle handle() const { return handle_; }
     // Forgets the file without closing it, so that nothing is written to it any more.
     void abandon() { handle_ = platform::kNoFile; }
+
+    // For rotation (rotation.h). The entry of the file open, null with none.
+    OpenFile* openFile() const { return use_.file; }
+    // The path opened, and after it numberedNamesRoom(pathLength()) bytes for the numbered
+    // names, so that rotating allocates nothing.
+    const char* path() const { return path_; }
+    std::size_t pathLength() const { return pathLength_; }
+    char* numberedNames() const { return path_ + pathLength_ + 1; }
+    // Flushes what is held and closes the handle: the file keeps its buffer, its path and its
+    // place among the file's users, to open the path again afterwards.
+    void closeForRotation();
+    // Opens the path again after closeForRotation, with what the system says of the file in
+    // `facts`. False when the system refuses: the file is then left closed, its held bytes
+    // given up and its place given up.
+    bool reopenAfterRotation(platform::FileFacts& facts);
+    // Keeps the reason the system gave for the last failed call as the file's failure.
+    void recordSystemFailure();
 
   private:
     // Room for a typical line about 150 times over: without LOG_OPT_FLUSH the system is called
@@ -103,48 +111,21 @@ class LogFile {
     void forgetHeld();
     bool keepPath(const char* path);
     void releasePath();
-    void failBySystem();
-    // Where the file's own name begins in the path.
-    std::size_t lastPartStart() const;
-    // The path with ".N" before its extension (or at its end with none), in `out`.
-    void numberedPath(char* out, int32_t number) const;
-    bool moveAside(int32_t filesKept);
-    // Opens the path again after a retirement; false when the system refuses.
-    bool openAgain(uint64_t& size);
-    // Hands the keeping of the shared count to another LogFile open on the file, if any.
-    void passSizeKeeping();
     void takeBackUnfinishedLine();
-    // Empties the newly opened `file` as `mode` asks, or tells whether its kept content ends
-    // inside a line; false when the system refuses to empty it.
-    bool prepare(platform::FileHandle file, const char* path, int32_t mode,
-                 const platform::FileFacts& facts, bool& unfinishedLine) const;
+    // Empties the newly opened `file` as `mode` asks (unless it is `openElsewhere`), or tells
+    // whether its kept content ends inside a line; false when the system refuses to empty it.
+    static bool prepare(platform::FileHandle file, const char* path, int32_t mode,
+                        const platform::FileFacts& facts, bool openElsewhere, bool& unfinishedLine);
     std::size_t writeSome(const char* bytes, std::size_t length) const;
 
-    // The LogFiles with a file open, so that an opening can tell whether the file is open
-    // elsewhere: linked while open, from the first one.
-    static LogFile* firstOpen_;
-    // Another LogFile open on the file of `identity`, or null.
-    const LogFile* openOn(const platform::FileIdentity& identity) const;
-    void link();
-    void unlink();
-
     platform::FileHandle handle_ = platform::kNoFile;
-    platform::FileIdentity identity_;
     bool pipe_ = false;
     bool regular_ = false;
-    // Set on each LogFile open on a file while it is retired, whose handle is closed meanwhile.
-    bool retiring_ = false;
+    OpenFileUse use_{*this};
     Failure failure_;
-    // The path opened, and after it room for two numbered paths, for retiring without
-    // allocating; kept while the file is open.
+    // The path opened and the room for its numbered names, kept while the file is open.
     char* path_ = nullptr;
     std::size_t pathLength_ = 0;
-    const char* refusedName_ = nullptr;
-    // The LogFile that keeps the count of bytes for the file (this one, when it has it alone).
-    LogFile* sizeKeeper_ = this;
-    uint64_t size_ = 0;
-    LogFile* previousOpen_ = nullptr;
-    LogFile* nextOpen_ = nullptr;
     char* bytes_ = nullptr;
     std::size_t capacity_ = 0;
     // Bytes start_ to end_ wait for the system; staged_ is where the next line goes.

@@ -8,6 +8,7 @@
 #include "logger/log_constants.h"
 #include "logger/log_path.h"
 #include "logger/reasons.h"
+#include "logger/rotation.h"
 #include "logger/stamp.h"
 
 namespace quillet {
@@ -71,10 +72,10 @@ int32_t Logger::open(const char* name, bool creating, int32_t mode) {
     }
     fileFailure_ = {};
     if (creating) status_ = 1;
-    // A file already full is retired before this session's first line.
+    // A file already full is rotated before this session's first line.
     const std::size_t markerBytes = lineBytes(kStartMarker, std::strlen(kStartMarker));
     if (limitKilobytes_ != 0 && file_.wouldPassLimit(markerBytes, limitBytes())) {
-        retireFile(nullptr);
+        rotateFile(nullptr);
         if (!file_.isOpen()) {
             fileFailure_ = file_.failure();
             return refuse(fileFailure_);
@@ -126,7 +127,7 @@ int32_t Logger::moveLinesToFileBuffer() {
     if (!file_.isOpen()) return refuseForNoFile();
     CrashSharedLock change;
     if (limitKilobytes_ != 0) {
-        retireIfFull();
+        rotateIfFull();
         if (!file_.isOpen()) return refuseForNoFile();
     }
     if (!moveEachLineToFileBuffer()) return refuseForFile();
@@ -145,19 +146,20 @@ int32_t Logger::markRestored() {
     return storeMarker(kRestoredMarker);
 }
 
-void Logger::retireIfFull() {
+void Logger::rotateIfFull() {
     uint64_t pending = 0;
     for (int32_t i = 0; i < lines_.used(); ++i)
         pending += lineBytes(lines_.text(i), lines_.length(i));
     if (pending == 0 || !file_.wouldPassLimit(pending, limitBytes())) return;
-    retireFile(kContinuedMarker);
+    rotateFile(kContinuedMarker);
 }
 
-void Logger::retireFile(const char* firstLine) {
-    if (!file_.retire(filesKept_)) {
+void Logger::rotateFile(const char* firstLine) {
+    const char* refusedName = nullptr;
+    if (!rotate(file_, filesKept_, refusedName)) {
         // The lines go on into the file as it is, and the next write-out tries again.
         if (file_.isOpen()) {
-            recordRetireRefused(scriptName_.c_str(), file_.refusedName(), file_.failure().number);
+            recordRotationRefused(scriptName_.c_str(), refusedName, file_.failure().number);
         } else {
             fileFailure_ = file_.failure();
             refuse(fileFailure_);
@@ -172,7 +174,7 @@ void Logger::retireFile(const char* firstLine) {
     if (!firstLine) return;
     const std::size_t length = std::strlen(firstLine);
     const std::size_t bytes = lineBytes(firstLine, length);
-    // The fresh file's buffer is empty: what was held went to the retired file.
+    // The fresh file's buffer is empty: what was held went to the rotated file.
     if (file_.makeRoomFor(bytes)) {
         file_.stage(firstLine, length, bytes);
         file_.publishStaged();
@@ -191,7 +193,7 @@ int32_t Logger::refuse(const Failure& failure) const {
 }
 
 int32_t Logger::refuseForNoFile() const {
-    // A logger sharing its file with another can lose it while the other retires it: then no
+    // A logger sharing its file with another can lose it while the other rotates it: then no
     // opening of its own failed, and the file tells why.
     return refuse(fileFailure_.cause != Cause::None ? fileFailure_ : file_.failure());
 }

@@ -20,7 +20,7 @@ class Logger {
     static constexpr const char* kStopMarker = "---- Log Stopped ----";
     // Where a restored saved game took the story back to, stored as the markers are.
     static constexpr const char* kRestoredMarker = "---- Saved Game Restored ----";
-    // The first line of the fresh file that a full one was retired for.
+    // The first line of the fresh file that a full one was rotated for.
     static constexpr const char* kContinuedMarker = "---- Log Continued ----";
     // filesKept is 0 to this.
     static constexpr int32_t kMostFilesKept = 9;
@@ -78,12 +78,12 @@ class Logger {
     // Stores kRestoredMarker as the markers are stored: raw, when the logger is on.
     int32_t markRestored();
 
-    // The file's size limit, in KiB (0: none), and how many retired files are kept. A write-out
-    // that would take the file past the limit retires it first (LogFile::retire), and the fresh
-    // file begins with kContinuedMarker; so does the opening of a file already full, and then
-    // the start marker begins it. A write-out larger than the limit goes whole into the fresh
-    // file. When retiring is refused the lines go on into the current file, the reason is
-    // kept (logger/reasons.h) and the next write-out tries again. The callers keep `kilobytes`
+    // The file's size limit, in KiB (0: none), and how many numbered files are kept. A
+    // write-out that would take the file past the limit rotates it first (rotation.h), and the
+    // fresh file begins with kContinuedMarker; so does the opening of a file already full, and
+    // then the start marker begins it. A write-out larger than the limit goes whole into the
+    // fresh file. When rotating is refused the lines go on into the current file, the reason
+    // is kept (logger/reasons.h) and the next write-out tries again. The callers keep `kilobytes`
     // at 0 or more and `filesKept` within 0 to kMostFilesKept.
     int32_t setFileLimit(int32_t kilobytes, int32_t filesKept);
     int32_t fileLimitKilobytes() const { return limitKilobytes_; }
@@ -158,9 +158,9 @@ class Logger {
     int32_t refuse(const Failure& failure) const;
     int32_t refuseForFile() const { return refuse(file_.failure()); }
     uint64_t limitBytes() const { return static_cast<uint64_t>(limitKilobytes_) * 1024; }
-    // Retires the file when the buffered lines would take it past the limit.
-    void retireIfFull();
-    void retireFile(const char* firstLine);
+    // Rotates the file when the buffered lines would take it past the limit.
+    void rotateIfFull();
+    void rotateFile(const char* firstLine);
 
     ScriptText scriptName_;
     LogFile file_;

@@ -130,14 +130,14 @@ void recordReason(const char* name, const Failure& failure) {
     }
 }
 
-void recordRetireRefused(const char* name, const char* retiredName, int32_t number) {
+void recordRotationRefused(const char* name, const char* numberedName, int32_t number) {
     char* block = reasonBlock();
     if (!block) return;
     ReasonWriter reason(block);
     reason.addName(name);
-    if (retiredName) {
+    if (numberedName) {
         reason.add("retiring it to ");
-        reason.add(retiredName);
+        reason.add(numberedName);
         reason.add(" was refused: ");
     } else {
         reason.add("deleting it to start afresh was refused: ");

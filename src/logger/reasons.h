@@ -14,9 +14,9 @@ namespace quillet {
 
 // Records the reason `failure` gives for `name` (not null).
 void recordReason(const char* name, const Failure& failure);
-// Records that retiring the file of `name` was refused: to `retiredName`, or, when that is null,
-// by deleting it; `number` is the system's own number for why.
-void recordRetireRefused(const char* name, const char* retiredName, int32_t number);
+// Records that rotating the file of `name` was refused: the move to `numberedName`, or, when
+// that is null, deleting it; `number` is the system's own number for why.
+void recordRotationRefused(const char* name, const char* numberedName, int32_t number);
 
 // "" until a failure was recorded.
 const char* lastReason();

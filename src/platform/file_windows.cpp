@@ -12,7 +12,7 @@ namespace {
 // Without the right to write anywhere else, every write goes to the file's end.
 constexpr DWORD kAppendOnly = FILE_APPEND_DATA;
 // As the C library opens files: others may read and write them meanwhile; and rename or
-// delete them too, so that a log file another program holds open can still be retired.
+// delete them too, so that a log file another program holds open can still be rotated.
 constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 HANDLE asHandle(FileHandle file) {

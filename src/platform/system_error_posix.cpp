@@ -7,7 +7,7 @@ namespace quillet::platform {
 
 namespace {
 
-// The failures a log file meets: opening it, writing it, retiring it.
+// The failures a log file meets: opening it, writing it, rotating it.
 constexpr CauseWords kCauses[] = {
     {ENOSPC, words::kDiskFull},          {EDQUOT, words::kQuotaUsedUp},
     {EACCES, words::kPermissionDenied},  {EPERM, words::kPermissionDenied},

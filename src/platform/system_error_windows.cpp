@@ -8,7 +8,7 @@ namespace quillet::platform {
 
 namespace {
 
-// The failures a log file meets: opening it, writing it, retiring it.
+// The failures a log file meets: opening it, writing it, rotating it.
 constexpr CauseWords kCauses[] = {
     {ERROR_DISK_FULL, words::kDiskFull},
     {ERROR_HANDLE_DISK_FULL, words::kDiskFull},

@@ -95,7 +95,7 @@ struct GetBaseLevel : OneLoggerFamily {
     static int32_t apply(Logger& logger);
 };
 
-// The size limit in KiB (0: none) and the number of retired files kept, 0 to 9.
+// The size limit in KiB (0: none) and the number of numbered files kept, 0 to 9.
 struct SetFileLimit : FamilyDefaults {
     static constexpr const char* kName = "setLoggerFileLimit";
     static constexpr bool validKilobytes(int32_t kilobytes) { return kilobytes >= 0; }

@@ -68,7 +68,7 @@ void abandonBufferLines(SavedValue& value) {
 
 // The limit and the files kept are one setting to the logger, kept as two values: each takes
 // its half and leaves the other as it is. A fresh record takes them before its file opens, so
-// that the opening retires a file already past the saved limit, as any opening does.
+// that the opening rotates a file already past the saved limit, as any opening does.
 void applyFileLimit(Logger& logger, SavedValue& value) {
     logger.setFileLimit(value.number, logger.filesKept());
 }
