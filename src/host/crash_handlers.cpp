@@ -6,11 +6,11 @@
 namespace quillet::host {
 
 void installCrashHandlers() {
-    platform::catchEndings(&writeOutAllLoggersAfterCrash);
+    platform::installFatalHandlers(&writeOutAllLoggersAfterCrash);
 }
 
 void removeCrashHandlers() {
-    platform::stopCatchingEndings();
+    platform::removeFatalHandlers();
 }
 
 }  // namespace quillet::host

@@ -63,9 +63,8 @@ bool rotate(LogFile& file, int32_t filesKept, const char*& refusedName) {
     for (OpenFileUse* use = shared->firstUse; use; use = use->next) {
         use->user.closeForRotation();
     }
-    const bool rotated =
-        shiftNumberedFiles(file.path(), file.pathLength(), filesKept, file.numberedNames(),
-                           refusedName);
+    const bool rotated = shiftNumberedFiles(file.path(), file.pathLength(), filesKept,
+                                            file.numberedNames(), refusedName);
     if (!rotated) file.recordSystemFailure();
     // Every LogFile that opens the path again shares the fresh file's entry, which is the old
     // one: the fresh file is what the first of them finds. A LogFile whose reopening is

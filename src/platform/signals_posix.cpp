@@ -1,9 +1,9 @@
 // The signals that end a game. The handler runs on a stack of its own (on the script thread),
 // uses only async-signal-safe calls (the reaction, the plugin's write-out, writes with write(2)
-// alone), and hands each signal on by putting the previous disposition back: the previous
-// handler is then called as the system would have called it, and a default action is carried
-// out by raising the signal anew, so that the process ends by it, core dump, exit status and
-// all.
+// alone), and chains each signal to what was there before by putting the previous disposition
+// back: the previous handler is then called as the system would have called it, and a default
+// action is carried out by raising the signal anew, so that the process ends by it, core dump,
+// exit status and all.
 //
 // The crashes are caught whatever the host did before, as its handler is chained. Every other
 // signal whose default action ends the process is caught only where that default is in place
@@ -40,43 +40,43 @@ enum class Catch {
 struct CaughtSignal {
     int number;
     const char* name;
-    Ending ending;
+    FatalKind kind;
     Catch when;
 };
 constexpr CaughtSignal kCaught[] = {
-    {SIGSEGV, "SIGSEGV", Ending::Crash, Catch::Always},
-    {SIGBUS, "SIGBUS", Ending::Crash, Catch::Always},
-    {SIGILL, "SIGILL", Ending::Crash, Catch::Always},
-    {SIGFPE, "SIGFPE", Ending::Crash, Catch::Always},
-    {SIGABRT, "SIGABRT", Ending::Crash, Catch::Always},
-    {SIGHUP, "SIGHUP", Ending::Signal, Catch::WhereDefault},
-    {SIGINT, "SIGINT", Ending::Signal, Catch::WhereDefault},
-    {SIGQUIT, "SIGQUIT", Ending::Signal, Catch::WhereDefault},
-    {SIGTERM, "SIGTERM", Ending::Signal, Catch::WhereDefault},
+    {SIGSEGV, "SIGSEGV", FatalKind::Crash, Catch::Always},
+    {SIGBUS, "SIGBUS", FatalKind::Crash, Catch::Always},
+    {SIGILL, "SIGILL", FatalKind::Crash, Catch::Always},
+    {SIGFPE, "SIGFPE", FatalKind::Crash, Catch::Always},
+    {SIGABRT, "SIGABRT", FatalKind::Crash, Catch::Always},
+    {SIGHUP, "SIGHUP", FatalKind::Signal, Catch::WhereDefault},
+    {SIGINT, "SIGINT", FatalKind::Signal, Catch::WhereDefault},
+    {SIGQUIT, "SIGQUIT", FatalKind::Signal, Catch::WhereDefault},
+    {SIGTERM, "SIGTERM", FatalKind::Signal, Catch::WhereDefault},
     // The plugin's own writes to a pipe hold SIGPIPE back (file_posix.cpp): one caught here
     // comes from the game's.
-    {SIGPIPE, "SIGPIPE", Ending::Signal, Catch::WhereDefault},
-    {SIGALRM, "SIGALRM", Ending::Signal, Catch::WhereDefault},
-    {SIGVTALRM, "SIGVTALRM", Ending::Signal, Catch::WhereDefault},
-    {SIGPROF, "SIGPROF", Ending::Signal, Catch::WhereDefault},
-    {SIGUSR1, "SIGUSR1", Ending::Signal, Catch::WhereDefault},
-    {SIGUSR2, "SIGUSR2", Ending::Signal, Catch::WhereDefault},
-    {SIGXCPU, "SIGXCPU", Ending::Signal, Catch::WhereDefault},
-    {SIGSYS, "SIGSYS", Ending::Signal, Catch::WhereDefault},
-    {SIGTRAP, "SIGTRAP", Ending::Signal, Catch::WhereDefault},
+    {SIGPIPE, "SIGPIPE", FatalKind::Signal, Catch::WhereDefault},
+    {SIGALRM, "SIGALRM", FatalKind::Signal, Catch::WhereDefault},
+    {SIGVTALRM, "SIGVTALRM", FatalKind::Signal, Catch::WhereDefault},
+    {SIGPROF, "SIGPROF", FatalKind::Signal, Catch::WhereDefault},
+    {SIGUSR1, "SIGUSR1", FatalKind::Signal, Catch::WhereDefault},
+    {SIGUSR2, "SIGUSR2", FatalKind::Signal, Catch::WhereDefault},
+    {SIGXCPU, "SIGXCPU", FatalKind::Signal, Catch::WhereDefault},
+    {SIGSYS, "SIGSYS", FatalKind::Signal, Catch::WhereDefault},
+    {SIGTRAP, "SIGTRAP", FatalKind::Signal, Catch::WhereDefault},
 #ifdef SIGPWR
-    {SIGPWR, "SIGPWR", Ending::Signal, Catch::WhereDefault},
+    {SIGPWR, "SIGPWR", FatalKind::Signal, Catch::WhereDefault},
 #endif
 #ifdef SIGSTKFLT
-    {SIGSTKFLT, "SIGSTKFLT", Ending::Signal, Catch::WhereDefault},
+    {SIGSTKFLT, "SIGSTKFLT", FatalKind::Signal, Catch::WhereDefault},
 #endif
-    {SIGXFSZ, "SIGXFSZ", Ending::Signal, Catch::WhereDefaultButOwnWrites},
+    {SIGXFSZ, "SIGXFSZ", FatalKind::Signal, Catch::WhereDefaultButOwnWrites},
 };
 constexpr std::size_t kCaughtCount = sizeof kCaught / sizeof kCaught[0];
 
 struct Installed {
     bool handlers;
-    EndingReaction reaction;
+    FatalReaction reaction;
     bool ours[kCaughtCount];
     struct sigaction previous[kCaughtCount];
     // Our alternate stack (with a guard page below it), the thread it was set for, and the
@@ -89,10 +89,10 @@ struct Installed {
 static_assert(kNoCodeAtLoadOrUnload<Installed>);
 Installed installed;
 
-// Enough for the write-out, a handler handed on to, and the largest signal frames.
+// Enough for the write-out, a previous handler chained to, and the largest signal frames.
 constexpr std::size_t kStackBytes = 64 * 1024;
 
-void handOn(std::size_t index, siginfo_t* info, void* context) {
+void chainToPrevious(std::size_t index, siginfo_t* info, void* context) {
     const int number = kCaught[index].number;
     const struct sigaction& previous = installed.previous[index];
     sigaction(number, &previous, nullptr);
@@ -112,7 +112,7 @@ void handOn(std::size_t index, siginfo_t* info, void* context) {
     // straight into what was there before, as it would have without us.
 }
 
-void onEndingSignal(int number, siginfo_t* info, void* context) {
+void onFatalSignal(int number, siginfo_t* info, void* context) {
     const int savedErrno = errno;
     std::size_t index = 0;
     while (index + 1 < kCaughtCount && kCaught[index].number != number) ++index;
@@ -122,9 +122,9 @@ void onEndingSignal(int number, siginfo_t* info, void* context) {
         errno = savedErrno;
         return;  // the write it interrupts fails with EFBIG
     }
-    installed.reaction(caught.ending, caught.name);
+    installed.reaction(caught.kind, caught.name);
     errno = savedErrno;
-    handOn(index, info, context);
+    chainToPrevious(index, info, context);
 }
 
 void installAlternateStack() {
@@ -162,7 +162,7 @@ void removeAlternateStack() {
 }
 
 bool isOurs(const struct sigaction& action) {
-    return (action.sa_flags & SA_SIGINFO) && action.sa_sigaction == &onEndingSignal;
+    return (action.sa_flags & SA_SIGINFO) && action.sa_sigaction == &onFatalSignal;
 }
 
 bool isDefault(const struct sigaction& action) {
@@ -171,13 +171,13 @@ bool isDefault(const struct sigaction& action) {
 
 }  // namespace
 
-void catchEndings(EndingReaction reaction) {
+void installFatalHandlers(FatalReaction reaction) {
     if (installed.handlers) return;
     installed.handlers = true;
     installed.reaction = reaction;
     installAlternateStack();
     struct sigaction ours {};
-    ours.sa_sigaction = &onEndingSignal;
+    ours.sa_sigaction = &onFatalSignal;
     sigemptyset(&ours.sa_mask);
     for (std::size_t i = 0; i < kCaughtCount; ++i) {
         struct sigaction& previous = installed.previous[i];
@@ -187,12 +187,12 @@ void catchEndings(EndingReaction reaction) {
         // done, and goes on to the previous handler instead of ending the process unreported.
         // Another signal waits for the handler's end, which carries out the default.
         ours.sa_flags = SA_SIGINFO | SA_ONSTACK;
-        if (kCaught[i].ending == Ending::Crash) ours.sa_flags |= SA_NODEFER;
+        if (kCaught[i].kind == FatalKind::Crash) ours.sa_flags |= SA_NODEFER;
         installed.ours[i] = sigaction(kCaught[i].number, &ours, nullptr) == 0;
     }
 }
 
-void stopCatchingEndings() {
+void removeFatalHandlers() {
     if (!installed.handlers) return;
     installed.handlers = false;
     for (std::size_t i = 0; i < kCaughtCount; ++i) {

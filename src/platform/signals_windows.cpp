@@ -1,12 +1,12 @@
 // The unhandled-exception filter: what a host without a crash handler of its own ends with.
 // The release engine catches its crashes itself, shows its box and ends normally, and the
 // module's clean-up at process detach writes the loggers out then; this filter is for every
-// other host. After the reaction (the plugin's write-out) it hands the exception to the filter
+// other host. After the reaction (the plugin's write-out) it chains to the filter
 // that was there before, or lets the system end the process as it would have.
 //
 // abort() is no exception: the C runtime raises its own SIGABRT and ends the process with exit
 // code 3, and the filter never hears of it. A SIGABRT handler of the C runtime the plugin is
-// linked with catches it, for the code that shares that runtime, and hands on to the handler
+// linked with catches it, for the code that shares that runtime, and chains to the handler
 // there before; one that comes back (or none) lets abort() end the process as it would have.
 #include <windows.h>
 
@@ -44,20 +44,20 @@ class CauseName {
 using AbortHandler = void (*)(int);
 
 bool installed = false;
-EndingReaction endingReaction = nullptr;
+FatalReaction fatalReaction = nullptr;
 LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 AbortHandler previousAbort = SIG_DFL;
 
 LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* pointers) {
     const uint32_t code =
         pointers && pointers->ExceptionRecord ? pointers->ExceptionRecord->ExceptionCode : 0;
-    endingReaction(Ending::Crash, CauseName(code).text());
+    fatalReaction(FatalKind::Crash, CauseName(code).text());
     return previousFilter ? previousFilter(pointers) : EXCEPTION_CONTINUE_SEARCH;
 }
 
 // The C runtime has put the default back before calling this, as it does for every signal.
 void onAbort(int number) {
-    endingReaction(Ending::Crash, "SIGABRT");
+    fatalReaction(FatalKind::Crash, "SIGABRT");
     if (previousAbort != SIG_DFL && previousAbort != SIG_IGN && previousAbort != SIG_ERR) {
         previousAbort(number);
     }
@@ -65,16 +65,16 @@ void onAbort(int number) {
 
 }  // namespace
 
-void catchEndings(EndingReaction reaction) {
+void installFatalHandlers(FatalReaction reaction) {
     if (installed) return;
     installed = true;
-    endingReaction = reaction;
+    fatalReaction = reaction;
     previousFilter = SetUnhandledExceptionFilter(&onUnhandledException);
     previousAbort = std::signal(SIGABRT, &onAbort);
     if (previousAbort == SIG_ERR) previousAbort = SIG_DFL;
 }
 
-void stopCatchingEndings() {
+void removeFatalHandlers() {
     if (!installed) return;
     installed = false;
     // Only ours is taken out: a filter or handler set after it stays.

@@ -49,8 +49,8 @@ constexpr const char* kCrashMarkerClosing = ") ----";
 // The crash marker, composed in place: nothing a signal handler may not call.
 class CrashMarker {
   public:
-    CrashMarker(platform::Ending ending, const char* cause) {
-        add(ending == platform::Ending::Crash ? kCrashMarkerOpening : kSignalMarkerOpening);
+    CrashMarker(platform::FatalKind kind, const char* cause) {
+        add(kind == platform::FatalKind::Crash ? kCrashMarkerOpening : kSignalMarkerOpening);
         add(cause);
         add(kCrashMarkerClosing);
     }
@@ -129,11 +129,11 @@ bool crashWriteOutCalled() {
     return crashWrittenOut.load();
 }
 
-void writeOutAllLoggersAfterCrash(platform::Ending ending, const char* cause) {
+void writeOutAllLoggersAfterCrash(platform::FatalKind kind, const char* cause) {
     if (crashWrittenOut.exchange(true)) return;
     const CrashAccess access = claimForCrash();
     if (access == CrashAccess::Refused) return;
-    const CrashMarker marker(ending, cause);
+    const CrashMarker marker(kind, cause);
     loggerRegistry().loggers().forEachOnce(
         [&marker](Logger& logger) { writeOutAfterCrash(logger, marker.text(), marker.length()); });
     releaseAfterCrash(access);

@@ -14,7 +14,7 @@ namespace quillet {
 // writes anything. A crash on another thread while the loggers are being changed waits for the
 // change to end, about 100 ms at most, and writes nothing when it does not; a crash in the
 // middle of a change on this thread writes what the change has published so far.
-void writeOutAllLoggersAfterCrash(platform::Ending ending, const char* cause);
+void writeOutAllLoggersAfterCrash(platform::FatalKind kind, const char* cause);
 
 // Whether writeOutAllLoggersAfterCrash has been called: the process is crashing, and what is
 // left of the loggers is best left alone (a change on another thread may never end).
