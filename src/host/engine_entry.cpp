@@ -1,13 +1,14 @@
 // The entry points the engine calls.
 #include <cstdio>
 
-#include "host/crash_handlers.h"
 #include "host/engine_connection.h"
 #include "host/entry_points.h"
 #include "host/logger_type.h"
 #include "host/plugin_version.h"
 #include "host/saved_game_events.h"
 #include "host/script_functions.h"
+#include "platform/signals.h"
+#include "registry/final_write.h"
 
 namespace quillet::host {
 
@@ -40,7 +41,9 @@ void AGS_EngineStartup(IAGSEngine* engineInterface) {
     engine->RequestEventHook(kSaveGameEvent | kRestoreGameEvent);
     connectEngine(engine);
     registerLoggerType();
-    installCrashHandlers();
+    // On the thread that runs the scripts, as the handlers ask: the final write at a fatal
+    // event (registry/final_write.cpp follows it), until unload removes them.
+    quillet::platform::installFatalHandlers(&quillet::finalWriteOfAllLoggers);
 }
 
 intptr_t AGS_EngineOnEvent(int event, intptr_t data) {

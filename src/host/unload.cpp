@@ -4,9 +4,9 @@
 // away too. This happens only when the module is unloaded or the process ends, never when a
 // thread of the host starts or ends: those notifications come on other threads, while a
 // script may be using the loggers.
-#include "host/crash_handlers.h"
 #include "host/engine_connection.h"
-#include "registry/crash_write_out.h"
+#include "platform/signals.h"
+#include "registry/final_write.h"
 #include "registry/logger_handles.h"
 #include "registry/logger_registry.h"
 #include "registry/script_api.h"
@@ -17,10 +17,10 @@ namespace {
 
 void clearLoggers() {
     disconnectEngine();
-    // After a crash (the Windows crash handlers before ours end the process normally) the
-    // loggers are left as they are: their lines are written already, and a thread that was
+    // After a final write (the Windows crash handlers before ours end the process normally)
+    // the loggers are left as they are: their lines are written already, and a thread that was
     // changing them may be gone without finishing.
-    if (!crashWriteOutCalled()) {
+    if (!finalWriteStarted()) {
         if (loggerRegistry().liveCount() > 0) script::deleteLoggerAll();
         // What could not be shut down (a logger left without a file) goes unwritten, with the
         // registry's own storage.
@@ -29,7 +29,7 @@ void clearLoggers() {
         loggerHandles().releaseAll();
     }
     // Last, so that a crash in the clean-up is still caught, and before the code goes.
-    removeCrashHandlers();
+    platform::removeFatalHandlers();
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 
 namespace quillet {
 
+class NamedStopMarker;
+
 class Logger {
   public:
     // Texts of the start and stop markers; they are stored without decorations.
@@ -96,11 +98,11 @@ class Logger {
     // file, LOG_SYS_ERROR and nothing is released; LOG_SYS_ERROR also when close lost lines,
     // but the logger is shut down then.
     int32_t closeAndReleaseBuffer();
-    // The crash write-out (registry/crash_write_out.cpp) reads the file and the lines as they
-    // stand, with nothing but the system's write calls: the bytes the file still holds, the
-    // buffered lines and (when the logger is on) `marker` as its last line; it then leaves the
-    // file alone.
-    friend void writeOutAfterCrash(Logger& logger, const char* marker, std::size_t length);
+    // The logger's part of a final write (registry/final_write.h): the bytes the file still
+    // holds, the buffered lines and, when the logger is on, `marker` as the last line, read as
+    // they stand and written with nothing but the system's write calls; the file is left alone
+    // afterwards.
+    void finalWrite(const NamedStopMarker& marker);
 
     // Decorates `text` as the options ask and buffers it; writes the buffer out when the line
     // fills it. `text` is finished text: nothing in it is interpreted. Each line recorded with
