@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "logger/crash_shared_lock.h"
+#include "logger/change_lock.h"
 #include "logger/engine_lines.h"
 #include "logger/line_end.h"
 #include "logger/log_constants.h"
@@ -31,7 +31,7 @@ constexpr std::size_t kLevelNameLengths[] = {levelNameLength(0), levelNameLength
 }  // namespace
 
 void Logger::reset() {
-    CrashSharedLock change;
+    ChangeLock change;
     file_.close();
     lines_.release();
     status_ = 0;
@@ -64,7 +64,7 @@ int32_t Logger::open(const char* name, bool creating, int32_t mode) {
         fileFailure_ = openedPath.failure();
         return refuse(fileFailure_);
     }
-    CrashSharedLock change;
+    ChangeLock change;
     if (!file_.open(openedPath.c_str(), mode)) {
         fileFailure_ = file_.failure();
         openedPath.removeFoldersMade();
@@ -86,7 +86,7 @@ int32_t Logger::open(const char* name, bool creating, int32_t mode) {
 }
 
 int32_t Logger::reopen(const char* name, int32_t mode) {
-    CrashSharedLock change;
+    ChangeLock change;
     const bool hadFile = file_.isOpen();
     const int32_t closed = close();
     const int32_t opened = open(name, false, mode);
@@ -96,7 +96,7 @@ int32_t Logger::reopen(const char* name, int32_t mode) {
 
 int32_t Logger::close() {
     if (!file_.isOpen()) return refuseForNoFile();
-    CrashSharedLock change;
+    ChangeLock change;
     // A refusal on the way means lost lines: the stop marker dropped, lines the file would not
     // take, or bytes it refused to the end.
     const int32_t marked = storeMarker(kStopMarker);
@@ -118,14 +118,14 @@ void Logger::setBufferLines(int32_t capacity) {
 }
 
 void Logger::setBufferLines(int32_t capacity, void* slots) {
-    CrashSharedLock change;
+    ChangeLock change;
     if (lines_.exists()) moveLinesToFileBuffer();
     lines_.create(capacity, slots);
 }
 
 int32_t Logger::moveLinesToFileBuffer() {
     if (!file_.isOpen()) return refuseForNoFile();
-    CrashSharedLock change;
+    ChangeLock change;
     if (limitKilobytes_ != 0) {
         rotateIfFull();
         if (!file_.isOpen()) return refuseForNoFile();
@@ -138,7 +138,7 @@ int32_t Logger::moveLinesToFileBuffer() {
 int32_t Logger::writeOutToSystem() {
     const int32_t moved = moveLinesToFileBuffer();
     if (moved != LOG_OK) return moved;
-    CrashSharedLock change;
+    ChangeLock change;
     return (options_ & LOG_OPT_FLUSH) || file_.flush() ? LOG_OK : refuseForFile();
 }
 
@@ -235,7 +235,7 @@ void Logger::moveStaged(int32_t staged) {
 }
 
 void Logger::clearBuffer() {
-    CrashSharedLock change;
+    ChangeLock change;
     lines_.clear();
 }
 
@@ -246,7 +246,7 @@ int32_t Logger::setPrefixText(const char* text) {
 
 int32_t Logger::closeAndReleaseBuffer() {
     if (!file_.isOpen()) return refuseForNoFile();
-    CrashSharedLock change;
+    ChangeLock change;
     const int32_t closed = close();
     lines_.release();
     return closed;

@@ -8,7 +8,7 @@
 //    From here on everything is async-signal-safe: no allocation, no lock that could be held
 //    by the code interrupted, no C library stream.
 // 3. Only the first call writes (finalWritten). It claims the lock it shares with the calling
-//    thread's changes (logger/crash_shared_lock.h): a change on another thread is waited for a
+//    thread's changes (logger/change_lock.h): a change on another thread is waited for a
 //    little, a change on this very thread cannot be and is read as it stands.
 // 4. The registry's list is walked without locks (LoggerList::forEachOnce); each piece it and
 //    each logger read is published in an order that keeps it whole for a reader that
@@ -27,7 +27,7 @@
 
 #include <atomic>
 
-#include "logger/crash_shared_lock.h"
+#include "logger/change_lock.h"
 #include "logger/final_write.h"
 #include "logger/logger.h"
 #include "registry/logger_registry.h"
@@ -46,12 +46,12 @@ bool finalWriteStarted() {
 
 void finalWriteOfAllLoggers(platform::FatalKind kind, const char* name) {
     if (finalWritten.exchange(true)) return;
-    const CrashAccess access = claimForCrash();
-    if (access == CrashAccess::Refused) return;
+    const FinalWriteAccess access = claimForFinalWrite();
+    if (access == FinalWriteAccess::Refused) return;
     const NamedStopMarker marker(kind, name);
     loggerRegistry().loggers().forEachOnce(
         [&marker](Logger& logger) { logger.finalWrite(marker); });
-    releaseAfterCrash(access);
+    releaseAfterFinalWrite(access);
 }
 
 }  // namespace quillet

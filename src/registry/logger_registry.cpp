@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "logger/crash_shared_lock.h"
+#include "logger/change_lock.h"
 #include "logger/log_constants.h"
 #include "registry/logger_memory.h"
 
@@ -15,7 +15,7 @@ static_assert((static_cast<void>(LoggerRegistry()), true), "built at compile tim
 static_assert(std::is_trivially_destructible_v<LoggerRegistry>);
 
 int32_t LoggerRegistry::createLogger(const char* fileName, int32_t mode) {
-    CrashSharedLock change;
+    ChangeLock change;
     // Room first, so that a logger whose file has been opened is sure to be registered.
     const int32_t live = loggers_.count();
     Logger* logger = nullptr;
@@ -46,7 +46,7 @@ int32_t LoggerRegistry::changeLogFile(Logger& logger, const char* fileName, int3
 
 int32_t LoggerRegistry::removeLogger(Logger& logger) {
     if (!logger.hasFile()) return logger.refuseForNoFile();
-    CrashSharedLock change;
+    ChangeLock change;
     // Shut down, even when lines were lost on the way, which the result reports.
     const int32_t shutDown = logger.closeAndReleaseBuffer();
     if (activeLogger_ == &logger) activeLogger_ = nullptr;
@@ -59,7 +59,7 @@ int32_t LoggerRegistry::removeLogger(Logger& logger) {
 }
 
 int32_t LoggerRegistry::closeAndRemoveAllLoggers() {
-    CrashSharedLock change;
+    ChangeLock change;
     activeLogger_ = nullptr;
     // In registry order; one logger that cannot be shut down (it has no file) does not keep
     // the others from being closed. Those that stay move to the front in their order; the
@@ -88,7 +88,7 @@ int32_t LoggerRegistry::closeAndRemoveAllLoggers() {
 }
 
 void LoggerRegistry::dropAllLoggersAtUnload() {
-    CrashSharedLock change;
+    ChangeLock change;
     activeLogger_ = nullptr;
     while (loggers_.count() > 0) destroyLogger(loggers_.removeLast());
     loggers_.release();

@@ -1,5 +1,5 @@
 // The registry becoming the one a saved game kept.
-#include "logger/crash_shared_lock.h"
+#include "logger/change_lock.h"
 #include "registry/logger_memory.h"
 #include "registry/logger_registry.h"
 
@@ -13,7 +13,7 @@ bool LoggerRegistry::reserveForRestore(int32_t count, int32_t firstId, int32_t l
 
 void LoggerRegistry::adoptRestored(Logger* const* loggers, int32_t count, Logger* active,
                                    int32_t createdCount) {
-    CrashSharedLock change;
+    ChangeLock change;
     activeLogger_ = nullptr;
     // Both lists run in the order of the ids: a registered logger is kept when the next one
     // still to be matched is that very logger. The others are shut down while still listed,
