@@ -163,7 +163,7 @@ void LogFile::releasePath() {
 }
 
 std::size_t LogFile::writeSome(const char* bytes, std::size_t length) const {
-    return pipe_ ? platform::writeSomeToPipe(handle_, bytes, length)
+    return pipe_ ? platform::writeSomeWithoutSignal(handle_, bytes, length)
                  : platform::writeSome(handle_, bytes, length);
 }
 

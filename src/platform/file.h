@@ -38,7 +38,7 @@ struct FileFacts {
     FileIdentity identity;
     // A file on a disk, which can be emptied and read back; not a pipe, device or the like.
     bool regular = false;
-    // A pipe, whose writes need writeSomeToPipe.
+    // A pipe, whose writes need writeSomeWithoutSignal.
     bool pipe = false;
     uint64_t size = 0;
 };
@@ -89,16 +89,18 @@ bool removeFile(const char* path);
 // only a part, 0 when it refused them (a full disk, a file too large, an I/O error, a pipe
 // with no room...).
 std::size_t writeSome(FileHandle file, const char* bytes, std::size_t length);
-// The same for a pipe, whose reader may have gone: the write is refused then, without the
-// signal that would end the game on POSIX. Fit for any file, at the cost of a few more calls
-// of the system's.
-std::size_t writeSomeToPipe(FileHandle file, const char* bytes, std::size_t length);
+// The same, raising no signal whatever the file: when it is a pipe whose reader has gone, the
+// write is refused without the signal that would end the game on POSIX. Fit for any file, at
+// the cost of a few more calls of the system's; writeSome alone serves files known to be no
+// pipe.
+std::size_t writeSomeWithoutSignal(FileHandle file, const char* bytes, std::size_t length);
 
-// Hands all `length` bytes over, as many calls as it takes; false when the system refused the
-// rest at some point. For crash handlers, which may meet any kind of file.
+// Hands all `length` bytes over, as many calls as it takes and raising no signal; false when
+// the system refused the rest at some point. For a final write, which may meet any kind of
+// file.
 inline bool writeAll(FileHandle file, const char* bytes, std::size_t length) {
     while (length > 0) {
-        const std::size_t taken = writeSomeToPipe(file, bytes, length);
+        const std::size_t taken = writeSomeWithoutSignal(file, bytes, length);
         if (taken == 0) return false;
         bytes += taken;
         length -= taken;

@@ -132,7 +132,7 @@ std::size_t writeSome(FileHandle file, const char* bytes, std::size_t length) {
 // process. It is held back on this thread for the write, and the one the write raised taken
 // away again, so the write is only refused (EPIPE); one that was waiting before stays for the
 // game. sigprocmask is the thread's own mask on Linux.
-std::size_t writeSomeToPipe(FileHandle file, const char* bytes, std::size_t length) {
+std::size_t writeSomeWithoutSignal(FileHandle file, const char* bytes, std::size_t length) {
     sigset_t pipeSignal;
     sigemptyset(&pipeSignal);
     sigaddset(&pipeSignal, SIGPIPE);

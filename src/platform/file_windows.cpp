@@ -170,7 +170,7 @@ std::size_t writeSome(FileHandle file, const char* bytes, std::size_t length) {
 }
 
 // Windows raises no signal for a pipe whose reader has gone: the write is refused.
-std::size_t writeSomeToPipe(FileHandle file, const char* bytes, std::size_t length) {
+std::size_t writeSomeWithoutSignal(FileHandle file, const char* bytes, std::size_t length) {
     return writeSome(file, bytes, length);
 }
 
