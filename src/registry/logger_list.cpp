@@ -55,7 +55,7 @@ void LoggerList::removeAt(int32_t position) {
     --count_;
 }
 
-void LoggerList::moveForward(int32_t later, int32_t earlier) {
+void LoggerList::swap(int32_t later, int32_t earlier) {
     Logger* displaced = loggers_[earlier];
     loggers_[earlier] = loggers_[later];
     completeBeforePublishing();

@@ -29,9 +29,9 @@ class LoggerList {
     // Where the listed `logger` stands.
     int32_t positionOf(const Logger& logger) const;
     void removeAt(int32_t position);
-    // Exchanges two entries; `earlier` does not stand after `later`. The logger moving
+    // Exchanges two entries; `earlier` does not stand after `later`. The logger that comes
     // forward is never missing from the list meanwhile.
-    void moveForward(int32_t later, int32_t earlier);
+    void swap(int32_t later, int32_t earlier);
     // Replaces the entries by `loggers` (`count` of them, in the order of their ids), among
     // which is every logger listed now; room has been reserved. No listed logger is missing
     // from the list meanwhile.

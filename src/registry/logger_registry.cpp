@@ -74,7 +74,7 @@ int32_t LoggerRegistry::closeAndRemoveAllLoggers() {
             continue;
         }
         logger->refuseForNoFile();
-        if (kept != i) loggers_.moveForward(i, kept);
+        if (kept != i) loggers_.swap(i, kept);
         ++kept;
     }
     while (loggers_.count() > kept) {
