@@ -7,6 +7,7 @@
 namespace quillet {
 
 enum class Cause : uint8_t {
+    // Nothing has failed (what a Failure holds until something does).
     None,
     // The system refused: `number` is its own number for why.
     System,
@@ -18,6 +19,8 @@ enum class Cause : uint8_t {
     NoResolver,
     // The engine was asked for the token's path and gave none.
     NoPathFromEngine,
+    // A call needs the logger's file and it has none, with no failure known that took it.
+    NoFile,
 };
 
 struct Failure {

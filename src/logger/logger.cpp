@@ -195,7 +195,8 @@ int32_t Logger::refuse(const Failure& failure) const {
 int32_t Logger::refuseForNoFile() const {
     // A logger sharing its file with another can lose it while the other rotates it: then no
     // opening of its own failed, and the file tells why.
-    return refuse(fileFailure_.cause != Cause::None ? fileFailure_ : file_.failure());
+    const Failure& failure = fileFailure_.cause != Cause::None ? fileFailure_ : file_.failure();
+    return refuse(failure.cause != Cause::None ? failure : Failure{Cause::NoFile, 0});
 }
 
 bool Logger::moveEachLineToFileBuffer() {

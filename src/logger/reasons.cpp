@@ -124,7 +124,9 @@ void recordReason(const char* name, const Failure& failure) {
             reason.add("the engine gave no path for ");
             addToken(reason, name);
             break;
+        // A failure that holds no cause of its own tells no more than that.
         case Cause::None:
+        case Cause::NoFile:
             reason.add("the logger has no file");
             break;
     }
