@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "logger/log_constants.h"
-#include "registry/logger_memory.h"
+#include "registry/logger_allocation.h"
 #include "registry/saved_state.h"
 
 namespace quillet::saved {

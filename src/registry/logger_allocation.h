@@ -1,5 +1,5 @@
-// Where a registered logger's record lives: a block of the C library's, as the plugin uses no
-// C++ runtime for its memory.
+// Making and destroying a logger's record, which lives in a block of the C library's, as the
+// plugin uses no C++ runtime for its memory.
 #pragma once
 
 #include <cstdint>
