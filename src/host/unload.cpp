@@ -1,9 +1,9 @@
-// Loggers still live when the module goes away are closed as deleteLoggerAll closes them:
-// their buffered lines and stop markers reach their files (unless a crash has written them out
-// already: then they are left alone), but not the engine's log, as the engine may be going
-// away too. This happens only when the module is unloaded or the process ends, never when a
-// thread of the host starts or ends: those notifications come on other threads, while a
-// script may be using the loggers.
+// Loggers still live when the module goes away are closed as deleteLoggerAll closes them: their
+// buffered lines and stop markers reach their files (unless a final write has written them
+// already: then they are left alone), but not the engine's log, as the engine may be going away
+// too. This happens only when the module is unloaded or the process ends, never when a thread
+// of the host starts or ends: those notifications come on other threads, while a script may be
+// using the loggers.
 #include "host/engine_connection.h"
 #include "platform/signals.h"
 #include "registry/final_write.h"

@@ -94,7 +94,7 @@ void NamedStopMarker::add(const char* text) {
 
 void Logger::finalWrite(const NamedStopMarker& marker) {
     if (!file_.isOpen()) return;
-    if (file_.writeHeldAfterCrash()) {
+    if (file_.finalWriteHeld()) {
         FinalWriter writer(file_.handle());
         lines_.forEachPublished(
             [&writer](const char* text, std::size_t bytes) { writer.addLine(text, bytes); });

@@ -75,7 +75,7 @@ class LineBuffer {
     }
     std::size_t length(int32_t index) const { return slotOf(index).length; }
     Destination destination(int32_t index) const { return slotOf(index).destination; }
-    // For a crash handler: hands the lines the buffer has published, oldest first, to
+    // For a final write: hands the lines the buffer has published, oldest first, to
     // `visit(text, length)`, reading the published word once.
     template <class Visit>
     void forEachPublished(Visit visit) const {

@@ -167,7 +167,7 @@ std::size_t LogFile::writeSome(const char* bytes, std::size_t length) const {
                  : platform::writeSome(handle_, bytes, length);
 }
 
-bool LogFile::writeHeldAfterCrash() const {
+bool LogFile::finalWriteHeld() const {
     const std::size_t start = start_;
     const std::size_t end = end_;
     return start >= end || platform::writeAll(handle_, bytes_ + start, end - start);
@@ -177,13 +177,14 @@ bool LogFile::grow(std::size_t bytes) {
     const std::size_t capacity = doubledCapacity(capacity_, kFirstCapacity, bytes);
     char* block = capacity > 0 ? static_cast<char*>(std::malloc(capacity)) : nullptr;
     if (!block) return false;
-    // Nothing is held meanwhile, so a crash finds nothing to write in either block.
+    // Nothing is held meanwhile, so a final write finds nothing to write in either block.
     replacePublished(bytes_, capacity_, block, capacity);
     return true;
 }
 
 void LogFile::forgetHeld() {
-    // The end first: a crash in between sees nothing held rather than the old bytes again.
+    // The end first: a final write in between sees nothing held rather than the old bytes
+    // again.
     end_ = 0;
     completeBeforePublishing();
     start_ = 0;

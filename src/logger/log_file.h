@@ -12,9 +12,9 @@
 // opening whether the file is open already and counts the bytes it holds for a size limit;
 // rotation.h rotates a file that is past its limit.
 //
-// A crash handler may read the held bytes at any moment (writeHeldAfterCrash): the range it
-// sees is published only once its bytes are in place, and the block is replaced only while it
-// holds nothing.
+// A final write may read the held bytes at any moment (finalWriteHeld): the range it sees is
+// published only once its bytes are in place, and the block is replaced only while it holds
+// nothing.
 #pragma once
 
 #include <cstddef>
@@ -44,8 +44,8 @@ class LogFile {
     bool open(const char* path, int32_t mode);
     bool isOpen() const { return handle_ != platform::kNoFile; }
 
-    // Adds a line to what the buffer holds in two steps, so that a crash sees it either in the
-    // buffer or not at all. makeRoomFor makes room for `bytes` more (lineBytes of the
+    // Adds a line to what the buffer holds in two steps, so that a final write sees it either
+    // in the buffer or not at all. makeRoomFor makes room for `bytes` more (lineBytes of the
     // line) after those staged; it flushes what is held first when there is too little, and is
     // false, changing nothing, when the system refuses it or memory runs out. Nothing staged
     // may be waiting then: publishStaged first. stage copies the line in unseen, publishStaged
@@ -78,9 +78,9 @@ class LogFile {
     // are given up, or reported that it could not close the file cleanly.
     bool close();
 
-    // For a crash handler, with nothing but the system's write call: the held bytes, from
-    // the first one the system has not taken. False when the system refused some.
-    bool writeHeldAfterCrash() const;
+    // For a final write, with nothing but the system's write call: the held bytes, from the
+    // first one the system has not taken. False when the system refused some.
+    bool finalWriteHeld() const;
     platform::FileHandle handle() const { return handle_; }
     // Forgets the file without closing it, so that nothing is written to it any more.
     void abandon() { handle_ = platform::kNoFile; }

@@ -135,7 +135,7 @@ int32_t Logger::moveLinesToFileBuffer() {
     return LOG_OK;
 }
 
-int32_t Logger::writeOutToSystem() {
+int32_t Logger::force() {
     const int32_t moved = moveLinesToFileBuffer();
     if (moved != LOG_OK) return moved;
     ChangeLock change;
@@ -229,8 +229,8 @@ void Logger::handStagedToEngine(int32_t index) {
 
 void Logger::moveStaged(int32_t staged) {
     if (staged == 0) return;
-    // Back to back, with nothing that could fault in between: a crash sees the lines in the
-    // file's buffer and in the line buffer at worst, never in neither.
+    // Back to back, with nothing that could fault in between: a final write sees the lines in
+    // the file's buffer and in the line buffer at worst, never in neither.
     file_.publishStaged();
     lines_.dropOldest(staged);
 }

@@ -58,17 +58,17 @@ class Logger {
     // The same for a capacity of 1 to 20, with slots had beforehand from
     // LineBuffer::makeSlots(capacity): it cannot fail.
     void setBufferLines(int32_t capacity, void* slots);
-    // Moves the buffered lines, oldest first, to the file's own buffer, which hands them to
-    // the system when it runs out of room, and with LOG_OPT_FLUSH at the end. LOG_OK when
-    // every line is in the file or waiting in its buffer; LOG_SYS_ERROR when the system
-    // refused bytes or there is no file: the lines that found no room stay buffered, in their
-    // order, and no line is ever written twice.
+    // The write-out: moves the buffered lines, oldest first, to the file buffer, which is
+    // flushed when it runs out of room, and with LOG_OPT_FLUSH at the end. LOG_OK when every
+    // line is in the file or waiting in its buffer; LOG_SYS_ERROR when the system refused
+    // bytes or there is no file: the lines that found no room stay buffered, in their order,
+    // and no line is ever written twice.
     int32_t moveLinesToFileBuffer();
-    // moveLinesToFileBuffer, then every byte the file holds goes to the system whatever the
-    // options: what a script asks for when it forces a write, and what a save does, so that
-    // another process reading the file sees the lines and a kill a moment later keeps them.
-    // LOG_SYS_ERROR as moveLinesToFileBuffer, or when the system refused bytes (they stay held).
-    int32_t writeOutToSystem();
+    // A force: the write-out, then a flush whatever the options. What a script asks for when
+    // it forces a write, and what a save does, so that another process reading the file sees
+    // the lines and a kill a moment later keeps them. LOG_SYS_ERROR as moveLinesToFileBuffer,
+    // or when the system refused bytes (they stay held).
+    int32_t force();
     int32_t setPrefixText(const char* text);
     // The name alone, before open is given the same one (which then cannot fail): a record
     // is known by its name before its file opens. False when no storage could be had.
@@ -84,8 +84,8 @@ class Logger {
     // write-out that would take the file past the limit rotates it first (rotation.h), and the
     // fresh file begins with kContinuedMarker; so does the opening of a file already full, and
     // then the start marker begins it. A write-out larger than the limit goes whole into the
-    // fresh file. When rotating is refused the lines go on into the current file, the reason
-    // is kept (logger/reasons.h) and the next write-out tries again. The callers keep `kilobytes`
+    // fresh file. When rotating is refused the lines go on into the current file, the reason is
+    // kept (logger/reasons.h) and the next write-out tries again. The callers keep `kilobytes`
     // at 0 or more and `filesKept` within 0 to kMostFilesKept.
     int32_t setFileLimit(int32_t kilobytes, int32_t filesKept);
     int32_t fileLimitKilobytes() const { return limitKilobytes_; }

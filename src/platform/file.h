@@ -1,6 +1,6 @@
 // A file as the operating system knows it: a handle that lines are appended through, with
 // nothing between the plugin and the system's own calls. Writing and closing are safe to call
-// from a crash handler (POSIX write and close, which are async-signal-safe; WriteFile and
+// from a fatal handler (POSIX write and close, which are async-signal-safe; WriteFile and
 // CloseHandle on Windows).
 //
 // The one place a path becomes a handle or a folder: how each system takes the names a script

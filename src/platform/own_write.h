@@ -13,7 +13,7 @@ namespace quillet::platform {
 extern std::atomic<uintptr_t> ownWriteThread;
 
 // Marks the calling thread as writing while it lives; puts back what was marked before, so
-// that a write-out from a signal handler interrupting a write leaves the mark as it found it.
+// that a final write from a signal handler interrupting a write leaves the mark as it found it.
 class OwnWrite {
   public:
     explicit OwnWrite(uintptr_t thread)

@@ -1,9 +1,9 @@
 // The signals that end a game. The handler runs on a stack of its own (on the script thread),
-// uses only async-signal-safe calls (the reaction, the plugin's write-out, writes with write(2)
-// alone), and chains each signal to what was there before by putting the previous disposition
-// back: the previous handler is then called as the system would have called it, and a default
-// action is carried out by raising the signal anew, so that the process ends by it, core dump,
-// exit status and all.
+// uses only async-signal-safe calls (the reaction, the plugin's final write, writes with
+// write(2) alone), and chains each signal to what was there before by putting the previous
+// disposition back: the previous handler is then called as the system would have called it, and
+// a default action is carried out by raising the signal anew, so that the process ends by it,
+// core dump, exit status and all.
 //
 // The crashes are caught whatever the host did before, as its handler is chained. Every other
 // signal whose default action ends the process is caught only where that default is in place
@@ -89,7 +89,7 @@ struct Installed {
 static_assert(kNoCodeAtLoadOrUnload<Installed>);
 Installed installed;
 
-// Enough for the write-out, a previous handler chained to, and the largest signal frames.
+// Enough for the final write, a previous handler chained to, and the largest signal frames.
 constexpr std::size_t kStackBytes = 64 * 1024;
 
 void chainToPrevious(std::size_t index, siginfo_t* info, void* context) {
@@ -183,9 +183,10 @@ void installFatalHandlers(FatalReaction reaction) {
         struct sigaction& previous = installed.previous[i];
         if (sigaction(kCaught[i].number, nullptr, &previous) != 0) continue;
         if (kCaught[i].when != Catch::Always && !isDefault(previous)) continue;
-        // SA_NODEFER for a crash: one inside the handler comes back to it, finds the write-out
-        // done, and goes on to the previous handler instead of ending the process unreported.
-        // Another signal waits for the handler's end, which carries out the default.
+        // SA_NODEFER for a crash: one inside the handler comes back to it, finds the final
+        // write done, and goes on to the previous handler instead of ending the process
+        // unreported. Another signal waits for the handler's end, which carries out the
+        // default.
         ours.sa_flags = SA_SIGINFO | SA_ONSTACK;
         if (kCaught[i].kind == FatalKind::Crash) ours.sa_flags |= SA_NODEFER;
         installed.ours[i] = sigaction(kCaught[i].number, &ours, nullptr) == 0;

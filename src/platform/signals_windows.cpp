@@ -1,7 +1,7 @@
 // The unhandled-exception filter: what a host without a crash handler of its own ends with.
 // The release engine catches its crashes itself, shows its box and ends normally, and the
 // module's clean-up at process detach writes the loggers out then; this filter is for every
-// other host. After the reaction (the plugin's write-out) it chains to the filter
+// other host. After the reaction (the plugin's final write) it chains to the filter
 // that was there before, or lets the system end the process as it would have.
 //
 // abort() is no exception: the C runtime raises its own SIGABRT and ends the process with exit

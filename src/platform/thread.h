@@ -1,5 +1,5 @@
-// The calling thread, as the lock shared with the crash handler needs it: who it is, and a
-// short wait. Both are async-signal-safe, as a crash handler calls them.
+// The calling thread, as the change lock (logger/change_lock.h) needs it: who it is, and a
+// short wait. Both are async-signal-safe, as a final write calls them.
 #pragma once
 
 #include <cstdint>

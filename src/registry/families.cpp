@@ -28,7 +28,7 @@ int32_t GetBufferLinesUsed::apply(Logger& logger) {
 
 // The one call that asks for the system itself: the lines are not left in the file's buffer.
 int32_t ForceBufferWrite::apply(Logger& logger) {
-    return logger.writeOutToSystem();
+    return logger.force();
 }
 
 int32_t ClearBuffer::apply(Logger& logger) {

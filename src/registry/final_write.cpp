@@ -15,7 +15,7 @@
 //    interrupts its writer (logger/publishing.h).
 // 5. Each logger writes its own lines (Logger::finalWrite, logger/final_write.cpp): first the
 //    bytes its file still holds, which may begin with the rest of a line the system took a
-//    part of (LogFile::writeHeldAfterCrash); then its buffered lines, oldest first
+//    part of (LogFile::finalWriteHeld); then its buffered lines, oldest first
 //    (LineBuffer::forEachPublished); then, for a logger that is on, the stop marker naming the
 //    event (NamedStopMarker), built once here. They are gathered in an area on the handler's
 //    stack and handed to the system's write call (platform::writeAll); once the system

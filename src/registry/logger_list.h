@@ -41,7 +41,7 @@ class LoggerList {
     // Forgets every entry and frees the array.
     void release();
 
-    // For a crash handler: hands each listed logger to `visit` once, in registry order, also
+    // For a final write: hands each listed logger to `visit` once, in registry order, also
     // while a removal lists one twice for a moment (ids only ever grow along the list).
     template <class Visit>
     void forEachOnce(Visit visit) const {

@@ -111,7 +111,7 @@ void LoggerRegistry::adoptRestored(Logger* const* loggers, int32_t count, Logger
     activeLogger_ = nullptr;
     // Both lists run in the order of the ids: a registered logger is kept when the next one
     // still to be matched is that very logger. The others are shut down while still listed,
-    // so that a crash meanwhile still finds their lines, then leave the list and go.
+    // so that a final write meanwhile still finds their lines, then leave the list and go.
     int32_t matched = 0;
     for (int32_t i = 0; i < loggers_.count();) {
         Logger* logger = loggers_.at(i);

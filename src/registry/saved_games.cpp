@@ -113,7 +113,7 @@ class RestorePlan {
 const char* saveLoggers(ByteSink sink, void* context) {
     const LoggerRegistry& registry = loggerRegistry();
     for (Logger* logger : registry.loggers()) {
-        if (logger->hasFile()) logger->writeOutToSystem();
+        if (logger->hasFile()) logger->force();
     }
     std::size_t length = 0;
     unsigned char* bytes = encodeState(registry, length);
