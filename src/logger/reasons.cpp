@@ -6,7 +6,6 @@
 #include "format/utf8_cut.h"
 #include "logger/log_path.h"
 #include "logger/text_storage.h"
-#include "platform/cause_words.h"
 #include "platform/no_code_at_load.h"
 #include "platform/system_error.h"
 
@@ -17,6 +16,58 @@ namespace {
 // Room for a long path and a cause; a longer name is cut to leave room for the cause.
 constexpr std::size_t kRoom = 1024;
 constexpr std::size_t kLongestName = 768;
+
+constexpr const char* kOutOfMemory = "out of memory";
+
+// The words each of the system's causes is told in, the same whatever the system.
+const char* wordsFor(platform::SystemCause cause) {
+    using platform::SystemCause;
+    switch (cause) {
+        case SystemCause::Unknown:
+            break;
+        case SystemCause::DiskFull:
+            return "no space left on the disk";
+        case SystemCause::QuotaUsedUp:
+            return "the disk quota is used up";
+        case SystemCause::PermissionDenied:
+            return "permission denied";
+        case SystemCause::ReadOnlyDisk:
+            return "the disk is read-only";
+        case SystemCause::NoSuchFolder:
+            return "a folder on the way does not exist";
+        case SystemCause::NotAFolder:
+            return "a part of the path is not a folder";
+        case SystemCause::IsAFolder:
+            return "the name is that of a folder";
+        case SystemCause::NameTooLong:
+            return "the name is too long";
+        case SystemCause::TooManyLinks:
+            return "too many symbolic links on the way";
+        case SystemCause::TooManyOpenFiles:
+            return "too many open files";
+        case SystemCause::FileTooLarge:
+            return "the file is too large for the system's limit";
+        case SystemCause::PipeWithoutReader:
+            return "a pipe with no reader";
+        case SystemCause::PipeFull:
+            return "the pipe is full";
+        case SystemCause::PipeBusy:
+            return "the pipe is busy";
+        case SystemCause::InputOutputError:
+            return "the disk reported an input/output error";
+        case SystemCause::FileInUse:
+            return "the file is in use";
+        case SystemCause::HeldByAnotherProgram:
+            return "another program holds the file";
+        case SystemCause::OutOfMemory:
+            return kOutOfMemory;
+        case SystemCause::NameNotTaken:
+            return "the system does not take this name or file";
+        case SystemCause::DifferentDisks:
+            return "the files are on different disks";
+    }
+    return "the system refused";
+}
 
 struct ReasonStorage {
     char* text;
@@ -61,8 +112,7 @@ class ReasonWriter {
     }
     // The system's cause and its number: "no space left on the disk (errno 28)".
     void addSystemCause(int32_t number) {
-        const char* cause = platform::plainCause(number);
-        add(cause ? cause : "the system refused");
+        add(wordsFor(platform::systemCause(number)));
         add(" (");
         add(platform::errorNumberName());
         add(" ");
@@ -103,7 +153,7 @@ void recordReason(const char* name, const Failure& failure) {
             reason.addSystemCause(failure.number);
             break;
         case Cause::NoMemory:
-            reason.add(platform::words::kOutOfMemory);
+            reason.add(kOutOfMemory);
             break;
         case Cause::EmptyText:
             reason.add("the name is empty");

@@ -1,25 +1,23 @@
 #include <cerrno>
 
-#include "platform/cause_words.h"
 #include "platform/system_error.h"
 
 namespace quillet::platform {
 
 namespace {
 
-// The failures a log file meets: opening it, writing it, rotating it.
-constexpr CauseWords kCauses[] = {
-    {ENOSPC, words::kDiskFull},          {EDQUOT, words::kQuotaUsedUp},
-    {EACCES, words::kPermissionDenied},  {EPERM, words::kPermissionDenied},
-    {EROFS, words::kReadOnlyDisk},       {ENOENT, words::kNoSuchFolder},
-    {ENOTDIR, words::kNotAFolder},       {EISDIR, words::kIsAFolder},
-    {ENAMETOOLONG, words::kNameTooLong}, {ELOOP, words::kTooManyLinks},
-    {EMFILE, words::kTooManyOpenFiles},  {ENFILE, words::kTooManyOpenFiles},
-    {EFBIG, words::kFileTooLarge},       {EPIPE, words::kPipeWithoutReader},
-    {ENXIO, words::kPipeWithoutReader},  {EAGAIN, words::kPipeFull},
-    {EIO, words::kInputOutputError},     {EBUSY, words::kFileInUse},
-    {ETXTBSY, words::kFileInUse},        {ENOMEM, words::kOutOfMemory},
-    {EINVAL, words::kNameNotTaken},      {EXDEV, words::kDifferentDisks},
+constexpr NumberedCause kCauses[] = {
+    {ENOSPC, SystemCause::DiskFull},          {EDQUOT, SystemCause::QuotaUsedUp},
+    {EACCES, SystemCause::PermissionDenied},  {EPERM, SystemCause::PermissionDenied},
+    {EROFS, SystemCause::ReadOnlyDisk},       {ENOENT, SystemCause::NoSuchFolder},
+    {ENOTDIR, SystemCause::NotAFolder},       {EISDIR, SystemCause::IsAFolder},
+    {ENAMETOOLONG, SystemCause::NameTooLong}, {ELOOP, SystemCause::TooManyLinks},
+    {EMFILE, SystemCause::TooManyOpenFiles},  {ENFILE, SystemCause::TooManyOpenFiles},
+    {EFBIG, SystemCause::FileTooLarge},       {EPIPE, SystemCause::PipeWithoutReader},
+    {ENXIO, SystemCause::PipeWithoutReader},  {EAGAIN, SystemCause::PipeFull},
+    {EIO, SystemCause::InputOutputError},     {EBUSY, SystemCause::FileInUse},
+    {ETXTBSY, SystemCause::FileInUse},        {ENOMEM, SystemCause::OutOfMemory},
+    {EINVAL, SystemCause::NameNotTaken},      {EXDEV, SystemCause::DifferentDisks},
 };
 
 }  // namespace
@@ -28,8 +26,8 @@ int32_t lastErrorNumber() {
     return errno;
 }
 
-const char* plainCause(int32_t number) {
-    return wordsFor(kCauses, number);
+SystemCause systemCause(int32_t number) {
+    return causeIn(kCauses, number);
 }
 
 const char* errorNumberName() {
