@@ -15,10 +15,6 @@ namespace quillet {
 
 namespace {
 
-bool isEmpty(const char* text) {
-    return text == nullptr || *text == '\0';
-}
-
 constexpr std::size_t levelNameLength(int level) {
     std::size_t length = 0;
     while (Logger::levelNames[level][length] != '\0') ++length;
@@ -48,7 +44,7 @@ int32_t Logger::create(const char* name, int32_t mode) {
 }
 
 int32_t Logger::open(const char* name, bool creating, int32_t mode) {
-    if (isEmpty(name)) {
+    if (isEmptyText(name)) {
         fileFailure_ = {Cause::EmptyText, 0};
         return refuse(fileFailure_);
     }
@@ -241,7 +237,7 @@ void Logger::clearBuffer() {
 }
 
 int32_t Logger::setPrefixText(const char* text) {
-    if (isEmpty(text)) return refuse({Cause::EmptyText, 0});
+    if (isEmptyText(text)) return refuse({Cause::EmptyText, 0});
     return prefix_.assign(text) ? LOG_OK : refuse({Cause::NoMemory, 0});
 }
 

@@ -8,6 +8,11 @@
 
 namespace quillet {
 
+// Null pointers count as empty texts everywhere: the engine passes a null String as one.
+inline bool isEmptyText(const char* text) {
+    return text == nullptr || *text == '\0';
+}
+
 class ScriptText {
   public:
     ScriptText() = default;

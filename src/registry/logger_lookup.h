@@ -34,11 +34,6 @@ inline LoggerLookup lookUpLogger(Logger& logger, bool argumentsValid) {
     return argumentsValid ? LoggerLookup{&logger, LOG_OK} : LoggerLookup{nullptr, LOG_PARAM_ERROR};
 }
 
-// Null pointers count as empty texts everywhere: the engine passes a null String as one.
-inline bool isEmptyText(const char* text) {
-    return text == nullptr || *text == '\0';
-}
-
 // Functions that return texts answer refusals with the codes' names.
 const char* refusalText(int32_t refusal);
 
