@@ -9,17 +9,13 @@ namespace quillet {
 
 namespace {
 
+using platform::separatesInName;
 using platform::separatesInPath;
 
 LocationResolver locationResolver = nullptr;
 int32_t resolverEngineInterface = 0;
 
 constexpr const char* kLocationTokens[] = {"$SAVEGAMEDIR$", "$APPDATADIR$", "$INSTALLDIR$"};
-
-// Scripts are written on Windows as often as not, with either slash, and the engines take both.
-bool separatesInName(char c) {
-    return c == '/' || c == '\\';
-}
 
 // How many folders on the way to its file the part of a name after its token names: one for
 // each name that a separator follows, and the location's own folder when a separator follows

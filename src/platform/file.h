@@ -43,11 +43,16 @@ struct FileFacts {
     uint64_t size = 0;
 };
 
-// Whether `c` ends a folder's name in a path of this system's: a backslash is part of a file
-// name on POSIX.
+// Whether `c` ends a folder's name: in a path this system opens (separatesInPath), its own
+// separators alone, as a backslash is part of a file name on POSIX; in a name a script gives an
+// engine to resolve (separatesInName), either slash on every system, as scripts are written on
+// Windows as often as not and the engines take both.
+constexpr bool separatesInName(char c) {
+    return c == '/' || c == '\\';
+}
 constexpr bool separatesInPath(char c) {
 #ifdef _WIN32
-    return c == '/' || c == '\\';
+    return separatesInName(c);
 #else
     return c == '/';
 #endif
