@@ -22,14 +22,21 @@ namespace {
 // file's opening and writing are the same either way.
 constexpr int kAlwaysFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-int openFile(const char* path, int flags) {
-    int file = -1;
+// Makes the system call `call` makes again while a signal interrupts it before it has done
+// anything (it fails with EINTR): the one way every call here is retried.
+template <class Call>
+auto retryInterrupted(Call call) -> decltype(call()) {
+    decltype(call()) result;
     do {
-        // Created readable and writable by all, as the process's umask allows, like any file
-        // the game makes.
-        file = ::open(path, flags | kAlwaysFlags, 0666);
-    } while (file < 0 && errno == EINTR);
-    return file;
+        result = call();
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+int openFile(const char* path, int flags) {
+    // Created readable and writable by all, as the process's umask allows, like any file the
+    // game makes.
+    return retryInterrupted([&] { return ::open(path, flags | kAlwaysFlags, 0666); });
 }
 
 // On the x86 Linux systems the engines run on, the system's fstat is called directly: the C
@@ -75,11 +82,7 @@ bool describeFile(FileHandle file, FileFacts& facts) {
 }
 
 bool truncateFile(FileHandle file, const char*, const FileIdentity&) {
-    int result = -1;
-    do {
-        result = ::ftruncate(static_cast<int>(file), 0);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
+    return retryInterrupted([&] { return ::ftruncate(static_cast<int>(file), 0); }) == 0;
 }
 
 bool readLastByte(const char* path, const FileIdentity& identity, uint64_t size, char& byte) {
@@ -88,11 +91,8 @@ bool readLastByte(const char* path, const FileIdentity& identity, uint64_t size,
     FileFacts facts;
     bool read = describeDescriptor(file, facts) && facts.identity == identity;
     if (read) {
-        ssize_t got = -1;
-        do {
-            got = ::pread(file, &byte, 1, static_cast<off_t>(size - 1));
-        } while (got < 0 && errno == EINTR);
-        read = got == 1;
+        read = retryInterrupted(
+                   [&] { return ::pread(file, &byte, 1, static_cast<off_t>(size - 1)); }) == 1;
     }
     const int failure = errno;
     ::close(file);
@@ -120,12 +120,9 @@ std::atomic<uintptr_t> ownWriteThread{0};
 
 std::size_t writeSome(FileHandle file, const char* bytes, std::size_t length) {
     const OwnWrite writing(callingThreadTag());
-    for (;;) {
-        const ssize_t taken = ::write(static_cast<int>(file), bytes, length);
-        if (taken > 0) return static_cast<std::size_t>(taken);
-        if (taken < 0 && errno == EINTR) continue;
-        return 0;
-    }
+    const ssize_t taken =
+        retryInterrupted([&] { return ::write(static_cast<int>(file), bytes, length); });
+    return taken > 0 ? static_cast<std::size_t>(taken) : 0;
 }
 
 // A write to a pipe whose reader has gone raises SIGPIPE, whose default action ends the
@@ -144,8 +141,7 @@ std::size_t writeSomeWithoutSignal(FileHandle file, const char* bytes, std::size
     const int failure = errno;
     if (taken == 0 && failure == EPIPE && !waitingBefore) {
         const timespec noWait{0, 0};
-        while (sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {
-        }
+        retryInterrupted([&] { return sigtimedwait(&pipeSignal, nullptr, &noWait); });
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     errno = failure;
@@ -160,11 +156,8 @@ bool cutFileEnd(FileHandle file, uint64_t bytes) {
     FileFacts facts;
     if (!describeDescriptor(static_cast<int>(file), facts) || !facts.regular) return false;
     if (bytes > facts.size) return false;
-    int result = -1;
-    do {
-        result = ::ftruncate(static_cast<int>(file), static_cast<off_t>(facts.size - bytes));
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
+    const auto size = static_cast<off_t>(facts.size - bytes);
+    return retryInterrupted([&] { return ::ftruncate(static_cast<int>(file), size); }) == 0;
 }
 
 bool closeFile(FileHandle file) {
