@@ -49,7 +49,7 @@ unsigned char* readAll(int32_t handle, std::size_t& length, const char*& why) {
             const std::size_t grown = capacity > 0 ? capacity * 2 : 4 * kReadStep;
             auto* larger = static_cast<unsigned char*>(std::realloc(bytes, grown));
             if (!larger) {
-                why = "memory ran out";
+                why = saved::kMemoryRanOut;
                 break;
             }
             bytes = larger;
@@ -73,7 +73,7 @@ void saveLoggersToEngineFile(int32_t handle) {
 
 void restoreLoggersFromEngineFile(int32_t handle) {
     std::size_t length = 0;
-    const char* why = "memory ran out";
+    const char* why = saved::kMemoryRanOut;
     unsigned char* bytes = readAll(handle, length, why);
     if (bytes) why = saved::restoreLoggers(bytes, length);
     std::free(bytes);

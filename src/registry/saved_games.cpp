@@ -11,8 +11,6 @@ namespace quillet::saved {
 
 namespace {
 
-constexpr const char* kOutOfMemory = "memory ran out";
-
 // What the restore makes of each saved logger: a registered one it keeps, or a fresh record.
 class RestorePlan {
   public:
@@ -117,7 +115,7 @@ const char* saveLoggers(ByteSink sink, void* context) {
     }
     std::size_t length = 0;
     unsigned char* bytes = encodeState(registry, length);
-    if (!bytes) return kOutOfMemory;
+    if (!bytes) return kMemoryRanOut;
     const bool taken = sink(bytes, length, context);
     std::free(bytes);
     return taken ? nullptr : "the engine did not take every byte";
@@ -127,7 +125,7 @@ const char* restoreLoggers(const unsigned char* bytes, std::size_t length) {
     SavedState state;
     if (const char* refusal = decodeState(bytes, length, state)) return refusal;
     RestorePlan plan(state);
-    if (!plan.prepare()) return kOutOfMemory;
+    if (!plan.prepare()) return kMemoryRanOut;
     plan.apply();
     return nullptr;
 }

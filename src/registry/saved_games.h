@@ -9,6 +9,9 @@
 
 namespace quillet::saved {
 
+// Why a save or a restore did not happen when memory ran out, whichever step it was.
+constexpr const char* kMemoryRanOut = "memory ran out";
+
 // Takes the saved bytes; false when they were not all taken.
 using ByteSink = bool (*)(const unsigned char* bytes, std::size_t length, void* context);
 

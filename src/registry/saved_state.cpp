@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "registry/crc32.h"
+#include "registry/saved_games.h"
 
 namespace quillet::saved {
 
@@ -97,7 +98,7 @@ const char* decodePayload(Reader& in, SavedState& state) {
         state.loggers = static_cast<SavedLogger*>(std::calloc(count, sizeof(SavedLogger)));
         // Every text and its NUL fit in what is left, with one NUL per length field to spare.
         state.texts = static_cast<char*>(std::malloc(in.left()));
-        if (!state.loggers || !state.texts) return "memory ran out";
+        if (!state.loggers || !state.texts) return kMemoryRanOut;
     }
     char* texts = state.texts;
     int32_t previousId = 0;
