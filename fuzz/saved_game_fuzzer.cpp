@@ -45,9 +45,7 @@ void require(bool holds, const char* what) {
 }
 
 uint32_t numberAt(const Bytes& bytes, std::size_t at) {
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(bytes[at + i]) << (8 * i);
-    return value;
+    return saved::littleEndianAt(bytes.data() + at);
 }
 
 void putNumber(Bytes& bytes, std::size_t at, uint32_t value) {
@@ -85,7 +83,7 @@ void makeNamesPlain(Bytes& bytes, std::size_t at) {
             if (!fits(4)) return;
             const uint32_t value = numberAt(bytes, at);
             at += 4;
-            if (!saved::kSavedSettings[s].isText) continue;
+            if (s != saved::kSavedPrefixSetting) continue;
             if (!fits(value)) return;
             at += value;
         }

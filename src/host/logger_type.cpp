@@ -4,6 +4,7 @@
 
 #include "host/engine_connection.h"
 #include "registry/logger_registry.h"
+#include "registry/saved_bytes.h"
 
 namespace quillet::host {
 
@@ -12,26 +13,15 @@ namespace {
 LoggerTypeCallbacks callbacks;
 LoggerTypeReader reader;
 
-void putLittleEndian(char* out, uint32_t value) {
-    for (int at = 0; at < 4; ++at) out[at] = static_cast<char>((value >> (8 * at)) & 0xff);
-}
-
-uint32_t getLittleEndian(const char* in) {
-    uint32_t value = 0;
-    for (int at = 0; at < 4; ++at) {
-        value |= static_cast<uint32_t>(static_cast<unsigned char>(in[at])) << (8 * at);
-    }
-    return value;
-}
-
 // The id a saved handle names, or kNoLogger for bytes that are not a saved handle.
 int32_t savedLoggerId(const char* data, int size) {
     if (!data || size < kSavedHandleHeader) return LoggerHandles::kNoLogger;
     if (std::memcmp(data, kSavedHandleTag, sizeof kSavedHandleTag) != 0) {
         return LoggerHandles::kNoLogger;
     }
-    const uint32_t id = getLittleEndian(data + 4);
-    const uint32_t nameLength = getLittleEndian(data + 8);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    const uint32_t id = saved::littleEndianAt(bytes + 4);
+    const uint32_t nameLength = saved::littleEndianAt(bytes + 8);
     if (nameLength != static_cast<uint32_t>(size - kSavedHandleHeader)) {
         return LoggerHandles::kNoLogger;
     }
@@ -59,10 +49,11 @@ int LoggerTypeCallbacks::Serialize(const char* address, char* buffer, int size) 
     if (nameLength > static_cast<std::size_t>(INT32_MAX - kSavedHandleHeader)) return 0;
     const int need = kSavedHandleHeader + static_cast<int>(nameLength);
     if (!buffer || size < need) return -need;
-    std::memcpy(buffer, kSavedHandleTag, sizeof kSavedHandleTag);
-    putLittleEndian(buffer + 4, static_cast<uint32_t>(logger ? logger->id() : 0));
-    putLittleEndian(buffer + 8, static_cast<uint32_t>(nameLength));
-    std::memcpy(buffer + kSavedHandleHeader, name, nameLength);
+    auto* bytes = reinterpret_cast<unsigned char*>(buffer);
+    std::memcpy(bytes, kSavedHandleTag, sizeof kSavedHandleTag);
+    saved::putLittleEndian(bytes + 4, static_cast<uint32_t>(logger ? logger->id() : 0));
+    saved::putLittleEndian(bytes + 8, static_cast<uint32_t>(nameLength));
+    std::memcpy(bytes + kSavedHandleHeader, name, nameLength);
     return need;
 }
 

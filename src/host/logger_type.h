@@ -52,9 +52,10 @@ Logger* liveLoggerAt(intptr_t value);
 // Its id, or LoggerHandles::kNoLogger.
 int32_t liveLoggerIdAt(intptr_t value);
 
-// The bytes of a saved handle: a tag, the logger's id (0 once closed) and its name, for
-// whoever reads the save. Exposed for the tests.
+// The bytes of a saved handle: a tag, the logger's id (0 once closed), the name's length and
+// the name, numbers as registry/saved_bytes.h writes them, for whoever reads the save. Exposed
+// for the tests.
 inline constexpr char kSavedHandleTag[4] = {'Q', 'L', 'H', '1'};
-inline constexpr int kSavedHandleHeader = 12;  // tag, id, name length (32 bits each, LE)
+inline constexpr int kSavedHandleHeader = 12;  // the tag, the id and the name's length
 
 }  // namespace quillet::host

@@ -11,7 +11,8 @@ namespace quillet::saved {
 
 namespace {
 
-// What the restore makes of each saved logger: a registered one it keeps, or a fresh record.
+// What the restore makes of each saved logger: a registered one it keeps, or a fresh record,
+// and the settings it gives each.
 class RestorePlan {
   public:
     explicit RestorePlan(SavedState& state) : state_(state) {}
@@ -19,9 +20,7 @@ class RestorePlan {
         // What apply did not take: the restore did not happen. Fresh records still here were
         // never registered.
         for (int32_t i = 0; i < prepared_; ++i) {
-            for (std::size_t s = 0; s < kSavedSettingCount; ++s) {
-                kSavedSettings[s].abandon(state_.loggers[i].settings[s]);
-            }
+            LineBuffer::releaseSlots(slots_[i]);
             if (fresh_[i]) destroyLogger(loggers_[i]);
         }
         std::free(loggers_);
@@ -33,10 +32,11 @@ class RestorePlan {
     bool prepare() {
         const int32_t count = state_.count;
         if (count == 0) return loggerRegistry().reserveForRestore(0, 0, 0);
-        const std::size_t each = sizeof(Logger*) + sizeof(bool);
-        loggers_ = static_cast<Logger**>(std::malloc(each * static_cast<std::size_t>(count)));
+        const std::size_t each = sizeof(Logger*) + sizeof(void*) + sizeof(bool);
+        loggers_ = static_cast<Logger**>(std::calloc(static_cast<std::size_t>(count), each));
         if (!loggers_) return false;
-        fresh_ = reinterpret_cast<bool*>(loggers_ + count);
+        slots_ = reinterpret_cast<void**>(loggers_ + count);
+        fresh_ = reinterpret_cast<bool*>(slots_ + count);
         for (; prepared_ < count; ++prepared_) {
             if (!prepareOne(prepared_)) {
                 ++prepared_;  // its record, if it got one, goes with the others
@@ -68,40 +68,58 @@ class RestorePlan {
     }
 
   private:
+    // Whatever giving the settings needs that could fail (memory). A fresh record, not
+    // registered yet, may change at will: it gets its buffer here, and its file limit before
+    // its file opens, so that the opening rotates a file already past the saved limit, as any
+    // opening does. A registered logger keeps its lines and its buffer until applySettings,
+    // which writes them out and gives it the slots had here, when it needs new ones.
     bool prepareOne(int32_t i) {
         SavedLogger& saved = state_.loggers[i];
+        const SavedSettings& settings = saved.settings;
         Logger* alive = loggerRegistry().findLoggerById(saved.id);
         fresh_[i] = !(alive && alive->scriptName().equals(saved.name.text, saved.name.length));
+        Logger* logger = alive;
         if (fresh_[i]) {
-            loggers_[i] = makeLogger(saved.id);
-            if (!loggers_[i]) {
+            logger = loggers_[i] = makeLogger(saved.id);
+            if (!logger) {
                 fresh_[i] = false;  // nothing to destroy
                 return false;
             }
-            loggers_[i]->reset();
-            if (!loggers_[i]->lines().exists() ||
-                !loggers_[i]->nameBeforeOpening(saved.name.text)) {
+            logger->reset();
+            if (!logger->lines().exists() || !logger->nameBeforeOpening(saved.name.text)) {
                 return false;
             }
+            logger->setBufferLines(settings.bufferLines);
+            if (!logger->lines().exists()) return false;
+            logger->setFileLimit(settings.fileLimitKilobytes, settings.filesKept);
         } else {
             loggers_[i] = alive;
-        }
-        for (std::size_t s = 0; s < kSavedSettingCount; ++s) {
-            if (!kSavedSettings[s].prepare(*loggers_[i], saved.settings[s], fresh_[i])) {
-                return false;
+            if (logger->bufferLines() != settings.bufferLines || !logger->lines().exists()) {
+                slots_[i] = LineBuffer::makeSlots(settings.bufferLines);
+                if (!slots_[i]) return false;
             }
         }
-        return true;
+        return logger->reservePrefix(settings.prefix.length);
     }
 
+    // After prepareOne, nothing here can fail.
     void applySettings(int32_t i) {
-        for (std::size_t s = 0; s < kSavedSettingCount; ++s) {
-            kSavedSettings[s].apply(*loggers_[i], state_.loggers[i].settings[s]);
+        Logger& logger = *loggers_[i];
+        const SavedSettings& settings = state_.loggers[i].settings;
+        logger.setStatus(settings.status);
+        logger.setOptions(settings.options);
+        logger.setBaseLevel(settings.baseLevel);
+        if (slots_[i]) {
+            logger.setBufferLines(settings.bufferLines, slots_[i]);
+            slots_[i] = nullptr;
         }
+        logger.restorePrefix(settings.prefix.text);
+        logger.setFileLimit(settings.fileLimitKilobytes, settings.filesKept);
     }
 
     SavedState& state_;
     Logger** loggers_ = nullptr;
+    void** slots_ = nullptr;
     bool* fresh_ = nullptr;
     int32_t prepared_ = 0;
 };

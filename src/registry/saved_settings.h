@@ -1,45 +1,41 @@
-// The settings of a logger that a saved game keeps, one row each, in the order the saved data
-// holds them: the writer, the reader's checks and the restore all walk this one table, so a
-// new per-logger setting is kept by adding its row.
+// The settings of a logger that a saved game keeps, in the order its bytes hold them after the
+// logger's id and name (saved_state.h). The writer, the reader and its checks are here; the
+// restore gives them to the logger (saved_games.cpp). A new per-logger setting is kept by
+// adding it to the struct and to the three functions below.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "logger/logger.h"
+#include "registry/saved_bytes.h"
 
 namespace quillet::saved {
 
-// A setting's saved value: a number, or a text of `length` bytes (NUL-terminated in the
-// reader's copy).
-struct SavedValue {
-    int32_t number = 0;
-    const char* text = nullptr;
-    uint32_t length = 0;
-    // What prepare had for apply, which takes it; or abandon, when the restore is not made.
-    void* prepared = nullptr;
+struct SavedSettings {
+    // The byte a script's status leaves, 0 to 255.
+    int32_t status = 0;
+    // Every bit, also those no option names.
+    int32_t options = 0;
+    int32_t baseLevel = 0;
+    int32_t bufferLines = 0;
+    // Empty for a logger never given one; never holds a NUL.
+    SavedText prefix;
+    int32_t fileLimitKilobytes = 0;
+    int32_t filesKept = 0;
 };
 
-struct SavedSetting {
-    bool isText;
-    // Why a restore is refused when the saved value is not one the setter would take.
-    const char* refusal;
-    // The logger's value now (a number, or a text).
-    int32_t (*number)(const Logger& logger);
-    const ScriptText& (*text)(const Logger& logger);
-    // Whether a saved value is one the script could have set.
-    bool (*valid)(const SavedValue& value);
-    // Before anything changes: whatever giving the value needs that could fail (memory). A
-    // `fresh` logger is a record of the restore's own, not registered yet, which may change at
-    // will; a registered one must not change here. False when memory runs out.
-    bool (*prepare)(Logger& logger, SavedValue& value, bool fresh);
-    // Gives the value; after prepare, it cannot fail.
-    void (*apply)(Logger& logger, SavedValue& value);
-    // Lets go of what prepare had, when apply did not take it.
-    void (*abandon)(SavedValue& value);
-};
-
+// How many settings a logger's bytes hold, each a number but the prefix, which is a text: for
+// a reader that walks the layout without taking it (the saved-game fuzzer).
 constexpr std::size_t kSavedSettingCount = 7;
-extern const SavedSetting kSavedSettings[kSavedSettingCount];
+constexpr std::size_t kSavedPrefixSetting = 4;
+
+// The bytes the settings of `logger` take.
+std::size_t savedSettingsBytes(const Logger& logger);
+void encodeSettings(const Logger& logger, SavedWriter& out);
+// Reads the settings, each checked as its setter checks a script's value: nullptr, or why they
+// are refused (the first setting that fails), a constant text. The prefix's bytes go to
+// `texts`, as SavedReader::text puts them.
+const char* decodeSettings(SavedReader& in, char*& texts, SavedSettings& settings);
 
 }  // namespace quillet::saved

@@ -1,14 +1,12 @@
 // The registry's state as a saved game keeps it, and the reader that turns such bytes back
 // into a state, checking everything: the bytes come from a file on the player's disk.
 //
-// Layout, little-endian, every number 4 bytes (an id, a count or a setting: 32 bits, read as
-// signed where the script's value is), so that nothing depends on the platform or the pointer
-// size:
+// Layout, in the numbers and texts of saved_bytes.h (every number 32 bits, read as signed where
+// the script's value is):
 //   header:  "QLLT", the format's version, the payload's length, the payload's CRC-32
 //   payload: the next id, the active logger's id (0: none), the count of loggers, then for
 //            each logger in the order of their ids: its id, its name, and the settings of
 //            saved_settings.h in their order
-// A text is its length, then its bytes, without a NUL.
 #pragma once
 
 #include <cstddef>
@@ -32,8 +30,8 @@ unsigned char* encodeState(const LoggerRegistry& registry, std::size_t& length);
 
 struct SavedLogger {
     int32_t id;
-    SavedValue name;
-    SavedValue settings[kSavedSettingCount];
+    SavedText name;
+    SavedSettings settings;
 };
 
 // A saved state as read, its texts NUL-terminated copies of its own.
