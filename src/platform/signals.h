@@ -5,6 +5,8 @@
 // system's default), so that the event goes on as it would have without the plugin.
 #pragma once
 
+#include <cstddef>
+
 namespace quillet::platform {
 
 // What the fatal event is: a crash (a fault, abort(), an exception), or a signal sent to the
@@ -27,5 +29,33 @@ void installFatalHandlers(FatalReaction reaction);
 // Puts back what was there before, wherever nobody has replaced ours meanwhile, so that no
 // handler points into an unloaded library.
 void removeFatalHandlers();
+
+#ifndef _WIN32
+// A row of the POSIX handlers' own table: a signal they catch, and when.
+struct CaughtSignal {
+    enum class Catch {
+        // A crash: always caught, the host's handler chained.
+        Always,
+        // Caught only where the default action is in place at the start.
+        WhereDefault,
+        // As WhereDefault, but let go when the plugin's own write raised it: that write is
+        // then refused (EFBIG) and the game goes on.
+        WhereDefaultButOwnWrites,
+    };
+
+    int number;
+    const char* name;
+    FatalKind kind;
+    Catch when;
+};
+struct CaughtSignals {
+    const CaughtSignal* rows;
+    std::size_t count;
+    const CaughtSignal* begin() const { return rows; }
+    const CaughtSignal* end() const { return rows + count; }
+};
+// The table the handlers install from and look up in, for a test that walks it.
+CaughtSignals caughtSignals();
+#endif
 
 }  // namespace quillet::platform

@@ -27,22 +27,8 @@ namespace quillet::platform {
 
 namespace {
 
-enum class Catch {
-    // A crash: always caught, the host's handler chained.
-    Always,
-    // Caught only where the default action is in place at the start.
-    WhereDefault,
-    // As WhereDefault, but let go when the plugin's own write raised it: that write is then
-    // refused (EFBIG) and the game goes on.
-    WhereDefaultButOwnWrites,
-};
+using Catch = CaughtSignal::Catch;
 
-struct CaughtSignal {
-    int number;
-    const char* name;
-    FatalKind kind;
-    Catch when;
-};
 constexpr CaughtSignal kCaught[] = {
     {SIGSEGV, "SIGSEGV", FatalKind::Crash, Catch::Always},
     {SIGBUS, "SIGBUS", FatalKind::Crash, Catch::Always},
@@ -64,6 +50,10 @@ constexpr CaughtSignal kCaught[] = {
     {SIGXCPU, "SIGXCPU", FatalKind::Signal, Catch::WhereDefault},
     {SIGSYS, "SIGSYS", FatalKind::Signal, Catch::WhereDefault},
     {SIGTRAP, "SIGTRAP", FatalKind::Signal, Catch::WhereDefault},
+#ifdef SIGPOLL
+    // Raised for a file a program asked to be told of (O_ASYNC), which ends it by default.
+    {SIGPOLL, "SIGPOLL", FatalKind::Signal, Catch::WhereDefault},
+#endif
 #ifdef SIGPWR
     {SIGPWR, "SIGPWR", FatalKind::Signal, Catch::WhereDefault},
 #endif
@@ -170,6 +160,10 @@ bool isDefault(const struct sigaction& action) {
 }
 
 }  // namespace
+
+CaughtSignals caughtSignals() {
+    return {kCaught, kCaughtCount};
+}
 
 void installFatalHandlers(FatalReaction reaction) {
     if (installed.handlers) return;

@@ -5,6 +5,7 @@
 // installs are put back at unload.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "crash_lines.h"
+#include "platform/signals.h"
 #include "plugin_host.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
@@ -186,6 +188,9 @@ TEST(Crash, AHostThatEndsNormallyAfterTheCrashGetsEachLineOnce) {
 
 #ifndef _WIN32
 
+// The signals a crash raises.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+
 TEST(Crash, AHandlerTheHostSetBeforeThePluginStillRuns) {
     TempDir dir;
     const std::string log = dir.path("game.log");
@@ -205,25 +210,68 @@ Lines everyLineThen(const std::string& last) {
     return expected;
 }
 
-// A signal that would end the game where the host left its default in place: every line
-// reaches the file, then a marker naming the signal, and the signal ends the process as it
-// would have. SIGPIPE and SIGXFSZ here come from outside the plugin's own writes.
+// Every signal the handlers catch that is no crash, from their own table: where the host left
+// its default in place, every line reaches the file, then a marker naming the signal, and the
+// signal ends the process as it would have. SIGPIPE and SIGXFSZ here come from outside the
+// plugin's own writes.
 TEST(Signal, AnEndingSignalWritesEveryLineAndEndsTheGameAsItWould) {
-    const struct {
-        int number;
-        const char* name;
-    } signals[] = {
-        {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},   {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"},
-        {SIGPIPE, "SIGPIPE"}, {SIGALRM, "SIGALRM"}, {SIGUSR1, "SIGUSR1"}, {SIGVTALRM, "SIGVTALRM"},
-        {SIGXCPU, "SIGXCPU"}, {SIGXFSZ, "SIGXFSZ"},
-    };
-    for (const auto& signal : signals) {
+    int walked = 0;
+    for (const platform::CaughtSignal& signal : platform::caughtSignals()) {
+        if (signal.kind != platform::FatalKind::Signal) continue;
+        ++walked;
         SCOPED_TRACE(signal.name);
         TempDir dir;
         const std::string log = dir.path("game.log");
         expectEnding(runChild({"signal", log, std::to_string(signal.number)}),
                      static_cast<unsigned long>(signal.number), signal.name);
         EXPECT_EQ(lines(log), everyLineThen(signalMarker(signal.name)));
+    }
+    EXPECT_GE(walked, 16) << "the signals whose default ends a process, crashes aside";
+}
+
+// How a process whose `number` is at its default action and raised ends: whether the signal
+// ends it, tried in a child of its own.
+bool defaultEndsTheProcess(int number) {
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(number, SIG_DFL);
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, number);
+        sigprocmask(SIG_UNBLOCK, &only, nullptr);
+        raise(number);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, WUNTRACED);
+    if (WIFSTOPPED(status)) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return false;
+    }
+    return WIFSIGNALED(status) && WTERMSIG(status) == number;
+}
+
+// The handlers' table holds every signal below the real-time ones whose default action ends
+// the process, as the system itself shows it, but the two no handler can catch: a signal left
+// out of the table would end a game without its lines. Each row names its signal as the C
+// library does, and the crashes among them, they alone, are caught as crashes.
+TEST(Signal, TheHandlersCatchEverySignalWhoseDefaultEndsTheProcess) {
+    const platform::CaughtSignals table = platform::caughtSignals();
+    // Linux's signals below the real-time ones are 1 to 31.
+    for (int number = 1; number < 32; ++number) {
+        if (number == SIGKILL || number == SIGSTOP) continue;
+        SCOPED_TRACE("signal " + std::to_string(number));
+        const platform::CaughtSignal* row = std::find_if(
+            table.begin(), table.end(),
+            [number](const platform::CaughtSignal& caught) { return caught.number == number; });
+        const bool inTable = row != table.end();
+        EXPECT_EQ(inTable, defaultEndsTheProcess(number));
+        if (!inTable) continue;
+        EXPECT_EQ(row->name, "SIG" + std::string(sigabbrev_np(number)));
+        const bool crash = std::find(std::begin(kFatalSignals), std::end(kFatalSignals), number) !=
+                           std::end(kFatalSignals);
+        EXPECT_EQ(row->kind == platform::FatalKind::Crash, crash);
     }
 }
 
@@ -337,8 +385,6 @@ class HostHandlers {
 #else
 
 void hostHandler(int, siginfo_t*, void*) {}
-
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 class HostHandlers {
   public:
