@@ -17,6 +17,8 @@
 
 #include "logger/engine_lines.h"
 #include "logger/log_constants.h"
+#include "logger/log_path.h"
+#include "logger/reasons.h"
 #include "support/log_lines.h"
 #include "support/temp_dir.h"
 
@@ -732,6 +734,49 @@ TEST_F(LoggerTest, NullTextsCountAsEmpty) {
     EXPECT_EQ(buffered(logger), (Lines{kStart, ""}));
     EXPECT_EQ(logger.reopen(nullptr, LOG_APPEND), LOG_SYS_ERROR);
     EXPECT_STREQ(logger.scriptName().c_str(), logPath.c_str());
+}
+
+// ---- Reasons of the plugin's own ----
+
+// A resolver that asks an engine which has no path for the name.
+std::size_t answersNoPath(const char*, char*, std::size_t) {
+    return 0;
+}
+
+// Each failure whose cause is the plugin's own, not the system's, leaves its reason in the
+// words that cause is told in, naming the file as the script named it.
+TEST(Reasons, EachCauseOfThePluginsOwnIsToldInItsWords) {
+    const struct {
+        const char* name;
+        LocationResolver resolver;
+        int32_t engineInterface;  // of the engine that started the module, 0 for none
+        const char* reason;
+    } rows[] = {
+        {"$SAVEGAMEDIR$/game.log", nullptr, 0,
+         "$SAVEGAMEDIR$/game.log: no engine is there to resolve $SAVEGAMEDIR$"},
+        {"$APPDATADIR$game.log", nullptr, 26,
+         "$APPDATADIR$game.log: this engine cannot resolve $APPDATADIR$ (interface 26)"},
+        {"$INSTALLDIR$/game.log", &answersNoPath, 30,
+         "$INSTALLDIR$/game.log: the engine gave no path for $INSTALLDIR$"},
+        {"", nullptr, 0, ": the name is empty"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.reason);
+        setLocationResolver(row.resolver, row.engineInterface);
+        Logger logger;
+        EXPECT_EQ(logger.create(row.name, LOG_OVERWRITE), LOG_SYS_ERROR);
+        EXPECT_STREQ(lastReason(), row.reason);
+        EXPECT_FALSE(logger.hasFile());
+    }
+    setLocationResolver(nullptr);
+
+    // A logger whose file never opened, with no failure of its own known: a call that needs
+    // the file says no more than that.
+    Logger never;
+    never.reset();
+    ASSERT_TRUE(never.nameBeforeOpening("lost.log"));
+    EXPECT_EQ(never.moveLinesToFileBuffer(), LOG_SYS_ERROR);
+    EXPECT_STREQ(lastReason(), "lost.log: the logger has no file");
 }
 
 }  // namespace
