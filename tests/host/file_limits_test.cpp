@@ -104,24 +104,26 @@ TEST_F(FileLimits, EveryFormSetsTheLimitAndTheGetterAnswersItsKilobytes) {
 }
 
 TEST_F(FileLimits, AWriteOutThatWouldPassTheLimitShiftsTheKeptFilesAndDeletesTheOldest) {
-    // Held in the file's buffer, the bytes count as much as those on the disk.
-    const int32_t id = createLimited("game.log", 1, 2, false);
+    // Held in the file's buffer, the bytes count as much as those on the disk. Three files
+    // kept, so that the shift moves two of them each time, in the order that loses neither.
+    const int32_t id = createLimited("game.log", 1, 3, false);
     logLines(id, 1, 60);
     expectInt(call("deleteLoggerById", {slot(id)}), LOG_OK, "delete");
     const Lines newest = lines(at("game.log"));
-    const Lines previous = lines(at("game.1.log"));
-    const Lines oldest = lines(at("game.2.log"));
-    EXPECT_FALSE(fs::exists(at("game.3.log")));
-    for (const char* name : {"game.log", "game.1.log", "game.2.log"}) {
+    const Lines second = lines(at("game.1.log"));
+    const Lines third = lines(at("game.2.log"));
+    const Lines oldest = lines(at("game.3.log"));
+    EXPECT_FALSE(fs::exists(at("game.4.log")));
+    for (const char* name : {"game.log", "game.1.log", "game.2.log", "game.3.log"}) {
         EXPECT_LE(fs::file_size(at(name)), 1024u) << name;
     }
-    ASSERT_FALSE(newest.empty());
-    ASSERT_FALSE(previous.empty());
-    EXPECT_EQ(newest.front(), kContinued);
-    EXPECT_EQ(previous.front(), kContinued);
+    for (const Lines* file : {&newest, &second, &third}) {
+        ASSERT_FALSE(file->empty());
+        EXPECT_EQ(file->front(), kContinued);
+    }
     // Oldest to newest, the kept files hold the last lines logged, each once and whole.
     Lines kept = numbered(oldest);
-    for (const Lines* file : {&previous, &newest}) {
+    for (const Lines* file : {&third, &second, &newest}) {
         const Lines part = numbered(*file);
         kept.insert(kept.end(), part.begin(), part.end());
     }
