@@ -1,5 +1,5 @@
 // Why a call answered LOG_SYS_ERROR, kept as a cause and the system's number so that nothing
-// is written out until a failure has to be told (logger/reasons.h turns it into words).
+// is composed until a failure has to be told (logger/reasons.h tells it in words).
 #pragma once
 
 #include <cstdint>

@@ -1,15 +1,12 @@
-// The signals that end a game. The handler runs on a stack of its own (on the script thread),
-// uses only async-signal-safe calls (the reaction, the plugin's final write, writes with
-// write(2) alone), and chains each signal to what was there before by putting the previous
-// disposition back: the previous handler is then called as the system would have called it, and
-// a default action is carried out by raising the signal anew, so that the process ends by it,
-// core dump, exit status and all.
-//
-// The crashes are caught whatever the host did before, as its handler is chained. Every other
-// signal whose default action ends the process is caught only where that default is in place
-// when the plugin starts: a host that handles one (the engine turns SIGTERM and SIGINT into a
-// normal quit, which writes every line) or ignores it keeps it to itself. SIGKILL and SIGSTOP
-// cannot be caught at all.
+// The fatal handlers on POSIX (which signals, and when, platform/signals.h says). The handler
+// runs on a stack of its own (on the script thread), uses only async-signal-safe calls (the
+// reaction, the plugin's final write, writes with write(2) alone), and chains each signal to
+// what was there before by putting the previous disposition back: the previous handler is then
+// called as the system would have called it, and a default action is carried out by raising
+// the signal anew, so that the process ends by it, core dump, exit status and all. A host that
+// handles a signal that is no crash (the engine turns SIGTERM and SIGINT into a normal quit,
+// which writes every line) or ignores it keeps it to itself. SIGKILL and SIGSTOP cannot be
+// caught at all.
 #include <signal.h>
 #include <sys/mman.h>
 
