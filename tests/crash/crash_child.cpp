@@ -178,8 +178,8 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     const std::string log = argv[2];
 #ifdef _WIN32
-    // No box for an exception nobody handles: the process just ends by it. (Wine starts its
-    // debugger all the same, which prints a backtrace and then ends the process.)
+    // No box for an exception nobody handles: the process just ends by it. (Wine takes no
+    // notice of the mode, but the prefix cmake/wine-run keeps names no debugger to start.)
     constexpr unsigned int kNoFaultBox = 0x0002 | 0x0001;
     SetErrorMode(kNoFaultBox);
     if (mode == "host-exits") SetUnhandledExceptionFilter(reinterpret_cast<void*>(&exitFromFilter));

@@ -46,7 +46,7 @@ using test_support::lines;
 using test_support::TempDir;
 using Lines = std::vector<std::string>;
 
-// Wine starts its debugger for a crash nobody handles, which can take long on a busy machine.
+// A child ends in well under a second; the bound is for one that hangs.
 constexpr int kChildSeconds = 60;
 
 // How the child ended: by a signal (POSIX) or with an exit code (Windows, where an exception
