@@ -231,24 +231,25 @@ TEST(QuilletRunScript, AMemberCalledOnNullStopsTheScript) {
 }
 
 // The stand-in engine's folders and version come from the command line, and the run says
-// where the tokens lead before its first call.
+// where the tokens lead before its first call. No folder is there before the plugin makes it,
+// as on a fresh machine: the saves folder, and the one above it.
 TEST(QuilletRunEngine, TheTokensLeadWhereTheOptionsSay) {
     const std::string folder = testFolder("run");
     const std::string shared = testFolder("shared");
     writeFile(folder + "/case.calls",
               "createLogger(\"$SAVEGAMEDIR$/a.log\", LOG_OVERWRITE);\n"
               "createLogger(\"$APPDATADIR$/b.log\", LOG_OVERWRITE);\n");
-    const Outcome outcome = runTool(builtPlugin() + "--save-dir mine --data-dir " +
+    const Outcome outcome = runTool(builtPlugin() + "--save-dir fresh/mine --data-dir " +
                                         shellWord(shared) + " --engine-version 28 case.calls",
                                     folder);
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     const std::vector<std::string> printed = linesOf(asWritten(outcome.out));
     ASSERT_EQ(printed.size(), 4u) << outcome.out;
     EXPECT_EQ(printed[0],
-              "stand-in engine of interface 28: $SAVEGAMEDIR$ is mine, $APPDATADIR$ is " + shared +
-                  ", $INSTALLDIR$ is the working folder");
+              "stand-in engine of interface 28: $SAVEGAMEDIR$ is fresh/mine, $APPDATADIR$ is " +
+                  shared + ", $INSTALLDIR$ is the working folder");
     EXPECT_EQ(printed[1], "");
-    EXPECT_TRUE(std::filesystem::exists(folder + "/mine/a.log"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/fresh/mine/a.log"));
     EXPECT_TRUE(std::filesystem::exists(shared + "/b.log"));
 
     const struct {
