@@ -113,6 +113,10 @@ class ReasonWriter {
     // The system's cause and its number: "no space left on the disk (errno 28)".
     void addSystemCause(int32_t number) {
         add(wordsFor(platform::systemCause(number)));
+        addSystemNumber(number);
+    }
+    // " (errno 28)"
+    void addSystemNumber(int32_t number) {
         add(" (");
         add(platform::errorNumberName());
         add(" ");
@@ -173,6 +177,19 @@ void recordReason(const char* name, const Failure& failure) {
         case Cause::NoPathFromEngine:
             reason.add("the engine gave no path for ");
             addToken(reason, name);
+            break;
+        case Cause::NamesFolder:
+            reason.add(wordsFor(platform::SystemCause::IsAFolder));
+            // The system's number, for support, when it was the system that said so.
+            if (failure.number != 0) reason.addSystemNumber(failure.number);
+            break;
+        case Cause::LeavesLocation:
+            reason.add("the name leads out of ");
+            addToken(reason, name);
+            break;
+        case Cause::FolderNotMade:
+            reason.add("a folder on the way could not be made: ");
+            reason.addSystemCause(failure.number);
             break;
         // A failure that holds no cause of its own tells no more than that.
         case Cause::None:
