@@ -44,6 +44,8 @@ const char* const kHeaderLines[] = {
     "#define LOG_OPT_LEVEL 32",
     "#define LOG_OPT_ENGINE 64",
     "#define LOG_OPT_MSEC 128",
+    "#define LOG_OPT_ROOM 256",
+    "#define LOG_OPT_FRAME 512",
     "#define LOG_LEVEL_DEBUG 0",
     "#define LOG_LEVEL_INFO 1",
     "#define LOG_LEVEL_WARN 2",
@@ -138,9 +140,9 @@ const char* const kHeaderLines[] = {
     "/// Why the last call that answered LOG_SYS_ERROR failed (empty until one did)",
     "import const string getLastLoggerError();",
 };
-constexpr std::size_t kHeaderLineCount = 107;
-constexpr std::size_t kConstantLines = 30;
-constexpr std::size_t kHeaderBytes = 4821;
+constexpr std::size_t kHeaderLineCount = 109;
+constexpr std::size_t kConstantLines = 32;
+constexpr std::size_t kHeaderBytes = 4874;
 static_assert(std::size(kHeaderLines) == kHeaderLineCount);
 
 // The Logger type's block follows the lines above, each member under its tooltip.

@@ -31,9 +31,10 @@ class QuilletRun : public ::testing::Test {
 
 TEST_F(QuilletRun, WritesTheRegisteredHeaderByteForByte) {
     const std::string registered = host.header();
-    // The two newest options stand right after LOG_OPT_LEVEL, in the header's own form.
+    // The options after LOG_OPT_LEVEL stand in the order of their bits, in the header's form.
     ASSERT_NE(registered.find("#define LOG_OPT_LEVEL 32\r\n#define LOG_OPT_ENGINE 64\r\n"
-                              "#define LOG_OPT_MSEC 128\r\n#define LOG_LEVEL_DEBUG 0\r\n"),
+                              "#define LOG_OPT_MSEC 128\r\n#define LOG_OPT_ROOM 256\r\n"
+                              "#define LOG_OPT_FRAME 512\r\n#define LOG_LEVEL_DEBUG 0\r\n"),
               std::string::npos);
 
     const std::string file = testFile("ash");
@@ -118,6 +119,8 @@ TEST_F(QuilletRun, ReadsEveryDeclarationOfTheRegisteredHeader) {
     EXPECT_EQ(header.constants.at("LOG_OPT_LEVEL"), 32);
     EXPECT_EQ(header.constants.at("LOG_OPT_ENGINE"), 64);
     EXPECT_EQ(header.constants.at("LOG_OPT_MSEC"), 128);
+    EXPECT_EQ(header.constants.at("LOG_OPT_ROOM"), 256);
+    EXPECT_EQ(header.constants.at("LOG_OPT_FRAME"), 512);
     EXPECT_EQ(header.typeNames.at("LOG_BOOL"), "short");
 }
 
