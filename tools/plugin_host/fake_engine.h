@@ -70,8 +70,12 @@ class FakeEngine {
     // The events asked for so far, their bits or-ed together.
     int32_t requestedEvents() const;
 
-    // What GetCurrentRoom answers: the engine answers -10 while it restores a saved game.
-    int32_t currentRoom = 1;
+    // What GetCurrentRoom answers: 0 before the first room is entered (in game_start), though
+    // 0 is a room's number too; -10 while the engine restores a saved game.
+    int32_t currentRoom = 0;
+    // Whether a room has been entered since the game started, and the frames drawn since.
+    bool inRoom = false;
+    uint64_t framesDrawn = 0;
 
     // The files of a saved game that the engine hands the plugin by their handle at SAVEGAME
     // (FWrite appends to one) and RESTOREGAME (FRead reads one from the start). A handle that
