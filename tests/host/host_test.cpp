@@ -257,7 +257,7 @@ std::vector<std::string> registrationCalls() {
 }
 
 const std::string kAbortCall = "AbortGame(Engine interface is too old, need newer version of AGS.)";
-const std::string kHookCall = "RequestEventHook(4)";
+const std::string kHookCall = "RequestEventHook(260)";
 const std::string kSavedGameHookCall = "RequestEventHook(48)";
 
 TEST(ExpectedHeader, IsTheTextWrittenOutAbove) {
