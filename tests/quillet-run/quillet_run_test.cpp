@@ -184,6 +184,22 @@ TEST(QuilletRunScript, RunsTheScriptAsItWasChecked) {
     EXPECT_GT(readFile(folder + "/self.calls").size(), script.size());
 }
 
+// The engine tells a plugin only of the events it asked for: one that asked for neither the
+// room-entered nor the end-of-frame event is told of no room and no frame, and the run says so.
+TEST(QuilletRunEngine, ThePluginIsToldOfTheGamesCourseOnlyWhenItAsked) {
+    const std::string folder = testFolder("run");
+    writeFile(folder + "/case.calls", "answer(1);\nChangeRoom(2);\nNextFrame(3);\n");
+    const Outcome outcome =
+        runTool("--plugin " + shellWord(QUILLET_CRASH_PLUGIN_PATH) + " case.calls", folder);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(
+        linesOf(asWritten(outcome.out)),
+        (std::vector<std::string>{
+            "answer(1) -> 1", "ChangeRoom(2) -> room 2 entered (the plugin did not ask to be told)",
+            "NextFrame(3) -> 3 frames drawn, 3 since the game started (the plugin did not "
+            "ask to be told)"}));
+}
+
 // The stand-in engine's folders and version come from the command line, and the run says
 // where the tokens lead before its first call.
 TEST(QuilletRunEngine, TheTokensLeadWhereTheOptionsSay) {

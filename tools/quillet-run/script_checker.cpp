@@ -363,7 +363,8 @@ CheckedCall ScriptChecker::compare(const Statement& statement) {
 CheckedCall ScriptChecker::checkEngineStatement(const Statement& statement,
                                                 const EngineStatementForm& form) {
     const std::size_t given = statement.arguments.size();
-    const std::size_t most = form.intArguments + form.textArguments;
+    const std::size_t ints = form.intArguments + form.optionalInts;
+    const std::size_t most = ints + form.textArguments;
     if (given < form.intArguments || given > most) {
         const std::string count = std::to_string(form.intArguments) +
                                   (most > form.intArguments ? " or " + std::to_string(most) : "");
@@ -382,7 +383,7 @@ CheckedCall ScriptChecker::checkEngineStatement(const Statement& statement,
     result.engine = form.statement;
     for (std::size_t i = 0; i < given; ++i) {
         CheckedArgument checked = resolve(statement.arguments[i]);
-        const bool wantsInt = i < form.intArguments;
+        const bool wantsInt = i < ints;
         const bool fitting = wantsInt
                                  ? checked.kind == Kind::Int
                                  : checked.kind == Kind::Text || checked.kind == Kind::TextVariable;
