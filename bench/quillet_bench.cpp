@@ -223,6 +223,36 @@ class QuilletMessage : public QuilletLoggers {
     uint64_t linesPerCall_ = 1;
 };
 
+// The engine's end-of-frame event, sent straight to the plugin as the engine sends it.
+constexpr int kFrameDrawnEvent = 4;
+using EngineEventHandler = intptr_t (*)(int, intptr_t);
+
+// log(LOG_LEVEL_WARN, ...) on one logger while the game is in room 3 (as the engine's
+// room-entered event told the plugin); with `framesGoBy`, the engine draws a frame every 16
+// messages, as in a game that logs some 600 lines a second at 40 frames a second.
+class QuilletMessageInRoom : public QuilletMessage {
+  public:
+    QuilletMessageInRoom(int32_t options, bool framesGoBy)
+        : QuilletMessage(kLog, 1, options, 4),
+          framesGoBy_(framesGoBy),
+          onEvent_(
+              reinterpret_cast<EngineEventHandler>(plugin().library.symbol("AGS_EngineOnEvent"))) {
+        if (!onEvent_) {
+            std::fprintf(stderr, "quillet_bench: the plugin exports no AGS_EngineOnEvent\n");
+            std::exit(1);
+        }
+        plugin().enterRoom(3);
+    }
+    void log(uint64_t i) {
+        if (framesGoBy_ && i % 16 == 0) onEvent_(kFrameDrawnEvent, 0);
+        QuilletMessage::log(i);
+    }
+
+  private:
+    bool framesGoBy_;
+    EngineEventHandler onEvent_;
+};
+
 template <class Case>
 uint64_t linesPerCall(const Case&) {
     return 1;
@@ -384,6 +414,12 @@ void addCases() {
                             4);
     addCase<QuilletMessage>("quillet/decorated-engine/4", kLog, 1,
                             kDecorated | quillet::LOG_OPT_ENGINE, 4);
+    // The decorated line with the room the game is in, and with the frame, the engine drawing
+    // frames meanwhile (their events' cost counted in).
+    addCase<QuilletMessageInRoom>("quillet/decorated-room/4", kDecorated | quillet::LOG_OPT_ROOM,
+                                  false);
+    addCase<QuilletMessageInRoom>("quillet/decorated-frame/4", kDecorated | quillet::LOG_OPT_FRAME,
+                                  true);
     // Every write-out handed to the system at once: one write per 4 or 20 lines.
     addCase<QuilletMessage>("quillet/decorated/4/flush", kLog, 1,
                             kDecorated | quillet::LOG_OPT_FLUSH, 4);
