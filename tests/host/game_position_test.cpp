@@ -127,17 +127,17 @@ TEST_F(GamePosition, TheRoomIsNoneUntilOneIsEnteredThenTheLastOneTheEngineNamed)
     host.engine.currentRoom = 42;
     log("still room 5");
     const std::string time = kTime;
-    expectMatches(written(), {
-                                 R"(\[ room - \] game_start)",
-                                 R"(\[ room 0 \] first room)",
-                                 R"(\[ )" + time + R"( room 0 \] with the time)",
-                                 R"(\[ )" + time +
-                                     R"( room 5 \] another room, most likely within the second)",
-                                 R"(\[ )" + time + R"( room 7 \] before the restore)",
-                                 "---- Saved Game Restored ----",
-                                 R"(\[ )" + time + R"( room 5 \] after the restore)",
-                                 R"(\[ )" + time + R"( room 5 \] still room 5)",
-                             });
+    expectMatches(written(),
+                  {
+                      R"(\[ room - \] game_start)",
+                      R"(\[ room 0 \] first room)",
+                      R"(\[ )" + time + R"( room 0 \] with the time)",
+                      R"(\[ )" + time + R"( room 5 \] another room, most likely within the second)",
+                      R"(\[ )" + time + R"( room 7 \] before the restore)",
+                      "---- Saved Game Restored ----",
+                      R"(\[ )" + time + R"( room 5 \] after the restore)",
+                      R"(\[ )" + time + R"( room 5 \] still room 5)",
+                  });
 }
 
 // The event's data is the engine's int, in a slot as wide as a pointer.
@@ -230,8 +230,8 @@ TEST_F(GamePosition, TheLongerStampKeepsTheCutMessageWhole) {
     const Lines lines = written();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], kept);
-    const std::string stamp = R"(\[ )" + kDate + " " + kTime + kMsec +
-                              R"( room 299 frame 123456 \] WARN Room1 )";
+    const std::string stamp =
+        R"(\[ )" + kDate + " " + kTime + kMsec + R"( room 299 frame 123456 \] WARN Room1 )";
     std::smatch found;
     ASSERT_TRUE(std::regex_search(lines[1], found, std::regex("^" + stamp))) << lines[1];
     EXPECT_EQ(lines[1].substr(found.length(0)), kept);
