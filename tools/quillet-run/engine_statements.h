@@ -1,11 +1,13 @@
 // Statements a script gives the stand-in engine itself rather than the plugin: the engine's own
 // SaveGameSlot and RestoreGameSlot, which send the plugin the events of a save and a restore
 // (and after a restore the room-entered event of the room saved, as the engine does), and
-// ChangeRoom, which sends the room-entered event; and quillet-run's own: NextFrame and
-// NextFrame(N), which play the engine drawing one frame or N, sending the end-of-frame event
-// after each, and RunGameAgain, which plays the player quitting and starting the game again:
-// the plugin is unloaded, as at every quit, and loaded and started afresh, while the saved
-// slots stay (as saves stay on the player's disk) and so do the script's variables.
+// ChangeRoom, which sends the room-entered event; and quillet-run's own: RunGameAgain, which
+// plays the player quitting and starting the game again: the plugin is unloaded, as at every
+// quit, and loaded and started afresh, while the saved slots stay (as saves stay on the
+// player's disk) and so do the script's variables; CutGameSlot and FlipGameSlotByte, which
+// damage the plugin's part of a slot as a disk or a player's editing may: cut short, or a byte
+// changed; and NextFrame and NextFrame(N), which play the engine drawing one frame or N,
+// sending the end-of-frame event after each.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +25,10 @@ enum class EngineStatement {
     SaveGameSlot,
     RestoreGameSlot,
     RunGameAgain,
+    CutGameSlot,
+    FlipGameSlotByte,
     ChangeRoom,
-    NextFrame
+    NextFrame,
 };
 
 struct EngineStatementForm {
