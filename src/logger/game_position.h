@@ -23,10 +23,6 @@ struct PositionText {
     const char* text;
     std::size_t length;
 };
-// How the stamp of a line shows the position, up to its closing bracket: "room 3 ]" ("room - ]"
-// before the first room), "frame 1234 ]", or both, "room 3 frame 1234 ]", as `options` asks for
-// (LOG_OPT_ROOM, LOG_OPT_FRAME, at least one). The text stays valid until the next change.
-inline PositionText positionText(int32_t options);
 
 // The texts as enterRoom and countFrame keep them, read in place by every message that shows
 // them: "room 3 ]", and "room 3 frame 1234 ]", whose end from `frameAt` on is "frame 1234 ]";
@@ -41,6 +37,9 @@ struct PositionTexts {
 extern PositionTexts positionTexts;
 static_assert(LOG_OPT_ROOM == 1 << 8 && LOG_OPT_FRAME == 2 << 8);
 
+// How the stamp of a line shows the position, up to its closing bracket: "room 3 ]" ("room - ]"
+// before the first room), "frame 1234 ]", or both, "room 3 frame 1234 ]", as `options` asks for
+// (LOG_OPT_ROOM, LOG_OPT_FRAME, at least one). The text stays valid until the next change.
 inline PositionText positionText(int32_t options) {
     return positionTexts.shown[((options & (LOG_OPT_ROOM | LOG_OPT_FRAME)) >> 8) - 1];
 }
