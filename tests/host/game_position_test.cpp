@@ -200,20 +200,6 @@ TEST_F(GamePosition, FramesCountEveryEventOfThisRunAndARestoreDoesNotSetThemBack
     EXPECT_EQ(written(), (Lines{"[ room - frame 0 ] again"}));
 }
 
-TEST_F(GamePosition, TheLoggerTypesOptionsTakeThemAsTheOthers) {
-    const intptr_t handle = call("Logger::Create", {slot("typed.log"), slot(0)}).raw;
-    ASSERT_NE(handle, 0);
-    ASSERT_TRUE(host.engine.objects.hold(reinterpret_cast<const void*>(handle)));
-    const int32_t options = kOptRoom | kOptFrame | kOptLevel;
-    ASSERT_EQ(call("Logger::set_Options", {handle, slot(options)}).asInt(), 0);
-    expectInt(call("Logger::get_Options", {handle}), options, "Options");
-    host.enterRoom(4);
-    host.drawFrames(2);
-    ASSERT_EQ(call("Logger::Warn", {handle, slot("%s"), slot("typed")}).asInt(), 0);
-    ASSERT_EQ(call("Logger::Close", {handle}).asInt(), 0);
-    EXPECT_EQ(lines("typed.log"), (Lines{kStart, "[ room 4 frame 2 ] WARN typed", kStop}));
-}
-
 // A message is formatted into 2047 bytes at most, cut where no character is split; the stamp
 // goes in front of what is kept, however long it is.
 TEST_F(GamePosition, TheLongerStampKeepsTheCutMessageWhole) {

@@ -26,6 +26,8 @@ constexpr int32_t kOverwrite = 0;
 constexpr int32_t kAppend = 1;
 constexpr int32_t kOptLevel = 32;
 constexpr int32_t kOptFlush = 8;
+constexpr int32_t kOptRoom = 256;
+constexpr int32_t kOptFrame = 512;
 constexpr int32_t kSysError = -2;
 
 const void* asObject(intptr_t value) {
@@ -162,6 +164,22 @@ TEST_F(LoggerType, GettersReadTheLoggerTheFunctionsSee) {
     expectInt(on(log, "get_Valid"), 1, "Valid");
     expectString(on(log, "get_FileName"), "game.log", "FileName");
     expectString(on(log, "get_Prefix"), call("getLoggerPrefixById", {slot(id)}).asText(), "Prefix");
+}
+
+// Options takes the room and the frame as it takes the others: the line shows where the
+// engine's events said the game is.
+TEST_F(LoggerType, OptionsTakeTheRoomAndTheFrame) {
+    const intptr_t log = make("placed.log");
+    const int32_t options = kOptRoom | kOptFrame | kOptLevel;
+    on(log, "set_Options", {slot(options)});
+    expectInt(on(log, "get_Options"), options, "Options");
+    host.enterRoom(4);
+    host.drawFrames(2);
+    expectInt(on(log, "Warn", {slot("%s"), slot("placed")}), kOk, "Warn");
+    expectInt(on(log, "Close"), kOk, "Close");
+    EXPECT_EQ(lines("placed.log"),
+              (std::vector<std::string>{kStart, "[ room 4 frame 2 ] WARN placed", kStop}));
+    expectNoEngineErrors();
 }
 
 // The type and the functions see the same loggers, and a logger has one handle at a time.
