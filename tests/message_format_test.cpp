@@ -385,10 +385,10 @@ TEST(MessageFormatTest, PrecisionBoundsHowFarAStringIsRead) {
     munmap(pages, 2 * page);
 }
 
-// The plugin takes the page size for a constant, to mask addresses on the message path: the
-// system must agree.
-TEST(PageProbeTest, TheSystemsPageSizeIsTheOneThePluginAssumes) {
-    EXPECT_EQ(kPage, platform::kPageBytes);
+// The plugin keeps the page size it asked the system for, to mask addresses on the message
+// path: 4 KiB on x86, and on ARM whatever the kernel was built with.
+TEST(PageProbeTest, ThePluginWorksInTheSystemsPageSize) {
+    EXPECT_EQ(platform::pageBytes(), kPage);
 }
 #endif
 
@@ -408,7 +408,7 @@ TEST(PageProbeTest, EachQuestionTellsReadablePagesFromTheRest) {
     };
 
     using platform::PageAnswer;
-    const std::uintptr_t kernelPage = UINTPTR_MAX & ~std::uintptr_t{4095};
+    const std::uintptr_t kernelPage = UINTPTR_MAX & ~std::uintptr_t{kPage - 1};
     for (auto ask : {platform::askByCopy, platform::askBySignalMask}) {
         const bool copy = ask == platform::askByCopy;
         SCOPED_TRACE(copy ? "process_vm_readv" : "rt_sigprocmask");
