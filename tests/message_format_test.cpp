@@ -20,7 +20,10 @@
 #include "engine_slots.h"
 
 #ifdef __linux__
+#include <cerrno>
+
 #include "platform/memory.h"
+#include "support/own_program.h"
 #endif
 
 namespace quillet {
@@ -412,6 +415,13 @@ TEST(PageProbeTest, EachQuestionTellsReadablePagesFromTheRest) {
     for (auto ask : {platform::askByCopy, platform::askBySignalMask}) {
         const bool copy = ask == platform::askByCopy;
         SCOPED_TRACE(copy ? "process_vm_readv" : "rt_sigprocmask");
+        errno = 0;
+        if (copy && test_support::underEmulator() && ask(at(0)) == PageAnswer::Unknown &&
+            errno == ENOSYS) {
+            // qemu-user has no process_vm_readv: the plugin asks the other way, below.
+            for (std::size_t index : {1, 2, 3}) EXPECT_EQ(ask(at(index)), PageAnswer::Unknown);
+            continue;
+        }
         EXPECT_EQ(ask(at(0)), PageAnswer::Readable);
         EXPECT_EQ(ask(at(1)), PageAnswer::Readable);
         EXPECT_EQ(ask(at(2)), PageAnswer::Unreadable);

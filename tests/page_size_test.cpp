@@ -48,11 +48,15 @@ class Blocks {
 };
 
 // The plugin told pages of 2 to the power of GetParam() bytes, with nothing known of any page;
-// the system's own size back afterwards.
+// the system's own size back afterwards. Which question the plugin asks the system it chooses
+// once, at its first, by asking about a page of its own in the system's page size (a larger
+// page there could start where nothing is mapped): it has chosen before it is told.
 class PageSize : public ::testing::TestWithParam<unsigned> {
   protected:
     void SetUp() override {
         saved_ = platform::pageShift();
+        const auto here = reinterpret_cast<std::uintptr_t>(&saved_);
+        ASSERT_TRUE(platform::systemSaysReadable(here & ~(platform::pageBytes() - 1)));
         platform::detail::systemPageShift.store(GetParam());
         format::detail::knownPages = {};
     }
