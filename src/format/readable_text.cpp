@@ -65,7 +65,7 @@ bool pageReadable(std::uintptr_t page, unsigned shift) {
 namespace detail {
 
 std::size_t measureTextFurther(std::uintptr_t address, std::size_t limit, std::size_t measured) {
-    const unsigned shift = pageShift();
+    const unsigned shift = platform::pageShift();
     const std::uintptr_t bytes = std::uintptr_t{1} << shift;
     std::uintptr_t page = (address + measured) & ~(bytes - 1);
     if (measured == 0) {

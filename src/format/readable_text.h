@@ -11,7 +11,6 @@
 
 namespace quillet::format {
 
-using platform::pageShift;
 using platform::systemSaysReadable;
 
 // What measureText answers for a value that points at nothing readable.
@@ -71,7 +70,9 @@ std::size_t measureTextFurther(std::uintptr_t address, std::size_t limit, std::s
 inline std::size_t measureText(std::uintptr_t address, std::size_t limit) {
     using namespace detail;
     if (address - kLowestText > kHighestText - kLowestText) return kNotReadable;
-    const unsigned shift = pageShift();
+    // Pages are known only once measureTextFurther has asked the page size: before that, no
+    // page matches, whatever the shift.
+    const unsigned shift = platform::pageShiftAsked();
     const std::uintptr_t bytes = std::uintptr_t{1} << shift;
     const std::uintptr_t page = address & ~(bytes - 1);
     const KnownPage& known = *knownSet(page, shift);

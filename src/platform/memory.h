@@ -29,6 +29,11 @@ inline unsigned pageShift() {
 inline std::uintptr_t pageBytes() {
     return std::uintptr_t{1} << pageShift();
 }
+// pageShift as far as it was asked: 0 before its first call. For a path that only acts on what
+// was learned after that call, and so has nothing to act on before it.
+inline unsigned pageShiftAsked() {
+    return detail::systemPageShift.load(std::memory_order_relaxed);
+}
 
 // `bytes` of fresh memory, readable and writable and zero-filled, that stays until
 // unmapMemory. With `hint` 0 the system places it where it chooses: on POSIX as mmap does, on
