@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fake_engine.h"
+
 namespace quillet::plugin_host {
 
 namespace {
@@ -42,6 +44,10 @@ intptr_t callEngineStyle(void* function, const intptr_t* a, std::size_t count) {
                          kMaxEngineArguments);
             std::abort();
     }
+}
+
+EngineResult ScriptFunction::callThroughEngine(const intptr_t* slots, std::size_t count) const {
+    return engine_->callScript(address_, slots, count);
 }
 
 void ScriptFunction::unregistered() const {
