@@ -111,8 +111,8 @@ bool makesAString = false;
 
 intptr_t scriptFunction() {
     if (makesAString) {
-        const auto create = host::findService(callingEngine->agsInterface(),
-                                              host::kCreateScriptString);
+        const auto create =
+            host::findService(callingEngine->agsInterface(), host::kCreateScriptString);
         return reinterpret_cast<intptr_t>(create(callingEngine->agsInterface(), "made"));
     }
     return returned;
@@ -166,14 +166,10 @@ TEST(StandInRelease, AnEngineBefore3624LinksAThreeDigitSuffixOnlyUnderItsFullNam
         void* before3624;
         void* from3624;
     } cases[] = {
-        {"Logger::Warn", kBare, kBare},
-        {"Logger::Warn^1", kBare, kBare},
-        {"Logger::Warn^12", kBare, kBare},
-        {"Logger::Warn^101", nullptr, kBare},
-        {"Logger::Log^102", kFull, kFull},
-        {"Logger::Log", nullptr, nullptr},
-        {"Logger::Warn^", nullptr, nullptr},
-        {"Logger::Warn^1x", nullptr, nullptr},
+        {"Logger::Warn", kBare, kBare},        {"Logger::Warn^1", kBare, kBare},
+        {"Logger::Warn^12", kBare, kBare},     {"Logger::Warn^101", nullptr, kBare},
+        {"Logger::Log^102", kFull, kFull},     {"Logger::Log", nullptr, nullptr},
+        {"Logger::Warn^", nullptr, nullptr},   {"Logger::Warn^1x", nullptr, nullptr},
         {"Logger::Other^1", nullptr, nullptr},
     };
     for (const char* release : {"3.5.1.27", "3.6.1.35", "3.6.2.3", "3.6.2.4", "3.6.3"}) {

@@ -28,12 +28,16 @@ struct LoggerHandle {
     int32_t inUse;
     // The engine's key for it, from its registration or its rebuilding from a saved game.
     int32_t engineKey;
+    // Makes the size a power of two, so that finding a handle from its address, which every
+    // message through a handle does, takes a mask and a shift rather than a division.
+    int32_t unused;
 };
+static_assert((sizeof(LoggerHandle) & (sizeof(LoggerHandle) - 1)) == 0);
 
 class LoggerHandles {
   public:
     static constexpr int32_t kNoLogger = 0;
-    // Many more handles than loggers a game keeps at once; one block of 24 KiB.
+    // Many more handles than loggers a game keeps at once; one block of 32 KiB.
     static constexpr int32_t kHandleCapacity = 2048;
 
     constexpr LoggerHandles() = default;

@@ -125,7 +125,7 @@ class PluginTest : public ::testing::Test {
 
     // With the slots as given: the tables below hold what the engine passes.
     EngineResult call(const std::string& name, const std::vector<intptr_t>& slots = {}) const {
-        return host.scriptFunction(name).call(slots.data(), slots.size());
+        return host.engine.callScript(host.scriptFunction(name), slots.data(), slots.size());
     }
     int32_t create(const char* name) {
         const int32_t id = call("createLogger", {slot(name), slot(0)}).asInt();

@@ -126,8 +126,7 @@ class LowAddressSpaceTaken {
         std::ifstream maps("/proc/self/maps");
         std::string line;
         std::uintptr_t free = kLowestMapping;
-        for (int lines = 0; lines < 100000 && free < kTwoGiB && std::getline(maps, line);
-             ++lines) {
+        for (int lines = 0; lines < 100000 && free < kTwoGiB && std::getline(maps, line); ++lines) {
             std::istringstream fields(line);
             uint64_t start = 0;
             uint64_t end = 0;

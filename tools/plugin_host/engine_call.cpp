@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "fake_engine.h"
-
 namespace quillet::plugin_host {
 
 namespace {
@@ -44,10 +42,6 @@ intptr_t callEngineStyle(void* function, const intptr_t* a, std::size_t count) {
                          kMaxEngineArguments);
             std::abort();
     }
-}
-
-EngineResult ScriptFunction::callThroughEngine(const intptr_t* slots, std::size_t count) const {
-    return engine_->callScript(address_, slots, count);
 }
 
 void ScriptFunction::unregistered() const {

@@ -12,8 +12,6 @@
 
 namespace quillet::plugin_host {
 
-class FakeEngine;
-
 // The engine passes at most this many arguments to a plugin function.
 constexpr std::size_t kMaxEngineArguments = 9;
 
@@ -22,14 +20,11 @@ constexpr std::size_t kMaxEngineArguments = 9;
 intptr_t callEngineStyle(void* function, const intptr_t* slots, std::size_t count);
 
 // A function the plugin registered with the engine, under its name; or, when nothing was
-// registered under that name, none, which aborts the process when called. Its results are read
-// as `engine` reads them when it is given one that reads them otherwise than they come back
-// (FakeEngine::callScript), else as they come.
+// registered under that name, none, which aborts the process when called.
 class ScriptFunction {
   public:
     ScriptFunction() = default;
-    ScriptFunction(std::string name, void* address, const FakeEngine* engine = nullptr)
-        : name_(std::move(name)), address_(address), engine_(engine) {}
+    ScriptFunction(std::string name, void* address) : name_(std::move(name)), address_(address) {}
 
     const std::string& name() const { return name_; }
     void* address() const { return address_; }
@@ -47,17 +42,14 @@ class ScriptFunction {
     // With slots as they are. Allocates nothing, for the loops that measure or count.
     EngineResult call(const intptr_t* slots, std::size_t count) const {
         if (!address_) unregistered();
-        if (engine_) return callThroughEngine(slots, count);
         return {callEngineStyle(address_, slots, count)};
     }
 
   private:
     [[noreturn]] void unregistered() const;
-    EngineResult callThroughEngine(const intptr_t* slots, std::size_t count) const;
 
     std::string name_;
     void* address_ = nullptr;
-    const FakeEngine* engine_ = nullptr;
 };
 
 }  // namespace quillet::plugin_host

@@ -374,9 +374,18 @@ void FakeEngine::setReturnValue(const void* value) {
     returnValue_ = {true, reinterpret_cast<intptr_t>(value)};
 }
 
+EngineResult FakeEngine::callScript(const ScriptFunction& function, const intptr_t* slots,
+                                    std::size_t count) const {
+    returnValue_ = {};
+    return readResult(function.call(slots, count).raw);
+}
+
 EngineResult FakeEngine::callScript(void* address, const intptr_t* slots, std::size_t count) const {
     returnValue_ = {};
-    const intptr_t returned = callEngineStyle(address, slots, count);
+    return readResult(callEngineStyle(address, slots, count));
+}
+
+EngineResult FakeEngine::readResult(intptr_t returned) const {
     if (!release_.keepsResultsTo32Bits()) return {returned};
     if (returnValue_.set) return {returned, returnValue_.value};
     return {returned, static_cast<intptr_t>(static_cast<int32_t>(returned))};

@@ -61,19 +61,25 @@ class FakeEngine {
     // digits); nullptr when neither is registered, and the game does not start ("Script link
     // failed").
     void* linkImport(std::string_view importName) const;
-    // The function registered under `name`, to be called as this engine would.
+    // The function registered under `name`, to be called as the engine calls it. Its result is
+    // as it comes back: callScript reads it as this engine does.
     ScriptFunction scriptFunction(std::string_view name) const {
-        return {std::string(name), function(name), readsResultsItsOwnWay() ? this : nullptr};
+        return {std::string(name), function(name)};
     }
-    // Calls the function registered under `name` with script values (see ScriptFunction).
+    // Calls the function registered under `name` with script values (see ScriptFunction), its
+    // result read as this engine reads it.
     template <class... Args>
     EngineResult call(std::string_view name, const Args&... args) const {
-        return scriptFunction(name)(args...);
+        static_assert(sizeof...(Args) <= kMaxEngineArguments, "the engine passes at most 9");
+        const intptr_t slots[sizeof...(Args) + 1] = {slot(args)...};
+        return callScript(scriptFunction(name), slots, sizeof...(Args));
     }
-    // Calls the script function at `address` with `count` slots as this engine does, and reads
-    // its result as this engine does: on a 64-bit engine before AGS 3.6.2.7 the low 32 bits,
-    // widened with their sign where a pointer is wanted, unless the call set the engine's
-    // return value through one of its services, which the engine then holds.
+    // Calls a script function with `count` slots as the engine does, and reads its result as
+    // this engine does: on a 64-bit engine before AGS 3.6.2.7 the low 32 bits, widened with
+    // their sign where a pointer is wanted, unless the call set the engine's return value
+    // through one of its services, which the engine then holds.
+    EngineResult callScript(const ScriptFunction& function, const intptr_t* slots,
+                            std::size_t count) const;
     EngineResult callScript(void* address, const intptr_t* slots, std::size_t count) const;
     bool readsResultsItsOwnWay() const { return release_.keepsResultsTo32Bits(); }
     // What the services that set the engine's return value call, with the value.
@@ -139,6 +145,8 @@ class FakeEngine {
     };
 
   private:
+    EngineResult readResult(intptr_t returned) const;
+
     Object object_;
     std::vector<const void*> table_;
     EngineVersion release_;
