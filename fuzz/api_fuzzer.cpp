@@ -1073,6 +1073,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         {"$SAVEGAMEDIR$/e.log", true},
         {"$SAVEGAMEDIR$/deeper/f.log", true},
         {"$APPDATADIR$/a.log", true},
+        // e.log again, by a way up and back within the location; one that leaves it, and a
+        // folder's name, both refused before the engine is asked.
+        {"$SAVEGAMEDIR$\\deeper/../up/..//e.log", true},
+        {"$SAVEGAMEDIR$/deeper/../../escape.log", false},
+        {"$SAVEGAMEDIR$/deeper/", false},
     };
     state->engine.resolveLocationsTo({root + "/saves", root, root});
 

@@ -18,6 +18,14 @@ enum class Cause : uint8_t {
     NoResolver,
     // The engine was asked for the token's path and gave none.
     NoPathFromEngine,
+    // A name that names a folder, not a file: told by the name alone (`number` 0), or by the
+    // system, whose number for the refusal `number` is.
+    NamesFolder,
+    // A name that begins with a location token and leads out of that location by its "..".
+    LeavesLocation,
+    // A folder on the way to the file that the system refused to make: `number` is its own
+    // number for why.
+    FolderNotMade,
 };
 
 struct Failure {

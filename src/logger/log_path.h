@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "logger/failure.h"
+#include "platform/file.h"
 
 namespace quillet {
 
@@ -32,20 +33,31 @@ std::size_t locationTokenLength(const char* name);
 
 class LogPath {
   public:
-    // The path of `name` (not null). For a name with a location token that is the resolver's
-    // path, asked for at its whole length and never cut, with the folders on the way to it that
-    // the name gives below the location made where they are missing, and the location's own
-    // folder too when the name goes on from the token by a separator (on a game's first run
-    // nothing may have made it yet).
+    // The path of `name` (not null). A name whose last part is empty, "." or ".." names a
+    // folder, and one with a token whose ".." would lead out of its location leaves it: both
+    // have no path, whatever an engine would answer for them. For any other name with a
+    // location token the path is the resolver's, asked for at its whole length and never cut,
+    // for the name as the engine's File.Open takes it for writing (one '/' before each name,
+    // "." left out, ".." taking away the name before it), with the folders on the way to it
+    // made where they are missing, as File.Open makes them: those the name gives below the
+    // location, the location's own and those above it (on a game's first run on a machine
+    // nothing may have made them yet).
     explicit LogPath(const char* name);
     ~LogPath();
     LogPath(const LogPath&) = delete;
     LogPath& operator=(const LogPath&) = delete;
 
-    // Null when `name` has a token and no path: no resolver, no answer, or no memory.
+    // Null when `name` has no path: a folder's name, a name leading out of its location, or
+    // one with a token and no resolver, no answer, or no memory.
     const char* c_str() const { return path_; }
     // Why there is no path.
     Failure failure() const { return failure_; }
+
+    // Why the file at this path could not be opened, given the opening's own failure: that
+    // the path is a folder's, or that a folder on the way could not be made, where the system's
+    // words for the opening would hide the cause (a folder's opening refused as any other on
+    // Windows, a missing folder that the system refused to make).
+    Failure whyNotOpened(const Failure& opening) const;
 
     // For a path whose file could not be opened: removes the folders this path made, so that
     // a refused opening leaves nothing behind. Only those it made, deepest first, each only
@@ -54,11 +66,15 @@ class LogPath {
 
   private:
     bool resolve(const char* name, std::size_t tokenLength);
-    void makeFolders(char* path, std::size_t count);
+    void makeFolders(char* path);
+    platform::FolderMade makeFolder(char* path, std::size_t end);
 
     const char* path_ = nullptr;
+    char* asked_ = nullptr;
     char* resolved_ = nullptr;
     Failure failure_;
+    // The first folder on the way that could not be made, and why.
+    Failure folderFailure_;
     // Where the names of the shallowest and the deepest folder made end in resolved_; 0 for
     // none made (a folder's name never ends at 0).
     std::size_t shallowestMade_ = 0;

@@ -65,7 +65,7 @@ int32_t Logger::open(const char* name, bool creating, int32_t mode) {
     }
     CrashSharedLock change;
     if (!file_.open(openedPath.c_str(), mode)) {
-        fileFailure_ = file_.failure();
+        fileFailure_ = openedPath.whyNotOpened(file_.failure());
         openedPath.removeFoldersMade();
         return refuse(fileFailure_);
     }

@@ -63,6 +63,10 @@ class ReasonWriter {
     void addSystemCause(int32_t number) {
         const char* cause = platform::plainCause(number);
         add(cause ? cause : "the system refused");
+        addSystemNumber(number);
+    }
+    // " (errno 28)"
+    void addSystemNumber(int32_t number) {
         add(" (");
         add(platform::errorNumberName());
         add(" ");
@@ -123,6 +127,19 @@ void recordReason(const char* name, const Failure& failure) {
         case Cause::NoPathFromEngine:
             reason.add("the engine gave no path for ");
             addToken(reason, name);
+            break;
+        case Cause::NamesFolder:
+            reason.add(platform::words::kIsAFolder);
+            // The system's number, for support, when it was the system that said so.
+            if (failure.number != 0) reason.addSystemNumber(failure.number);
+            break;
+        case Cause::LeavesLocation:
+            reason.add("the name leads out of ");
+            addToken(reason, name);
+            break;
+        case Cause::FolderNotMade:
+            reason.add("a folder on the way could not be made: ");
+            reason.addSystemCause(failure.number);
             break;
         case Cause::None:
             reason.add("the logger has no file");

@@ -72,8 +72,19 @@ bool truncateFile(FileHandle file, const char* path, const FileIdentity& identit
 // `identity`. False when it cannot be read.
 bool readLastByte(const char* path, const FileIdentity& identity, uint64_t size, char& byte);
 
-// Makes the folder `path`; false when it is not made (it may exist already).
-bool createFolder(const char* path);
+enum class FolderMade : uint8_t {
+    Made,
+    // Something of that name is there already (a folder, as a rule).
+    Existed,
+    // The folder it would be in is missing.
+    ParentMissing,
+    // For another cause, whose number the system left where it puts it.
+    Refused,
+};
+// Makes the folder `path`, and tells how that went.
+FolderMade createFolder(const char* path);
+// Whether `path` names a folder that is there.
+bool isFolder(const char* path);
 // Removes the folder `path` if it is empty; false when it is not removed.
 bool removeEmptyFolder(const char* path);
 

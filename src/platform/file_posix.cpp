@@ -100,8 +100,18 @@ bool readLastByte(const char* path, const FileIdentity& identity, uint64_t size,
     return read;
 }
 
-bool createFolder(const char* path) {
-    return ::mkdir(path, 0777) == 0;
+FolderMade createFolder(const char* path) {
+    if (::mkdir(path, 0777) == 0) return FolderMade::Made;
+    if (errno == EEXIST) return FolderMade::Existed;
+    return errno == ENOENT ? FolderMade::ParentMissing : FolderMade::Refused;
+}
+
+bool isFolder(const char* path) {
+    const int failure = errno;
+    const int folder = openFile(path, O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) ::close(folder);
+    errno = failure;
+    return folder >= 0;
 }
 
 bool renameReplacing(const char* from, const char* to) {

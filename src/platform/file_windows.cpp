@@ -136,10 +136,28 @@ bool readLastByte(const char* path, const FileIdentity& identity, uint64_t size,
     return got;
 }
 
-bool createFolder(const char* path) {
+FolderMade createFolder(const char* path) {
     const WidePath wide(path);
-    return (wide.wide() ? CreateDirectoryW(wide.wide(), nullptr)
-                        : CreateDirectoryA(path, nullptr)) != 0;
+    if ((wide.wide() ? CreateDirectoryW(wide.wide(), nullptr) : CreateDirectoryA(path, nullptr)) !=
+        0) {
+        return FolderMade::Made;
+    }
+    const DWORD failure = GetLastError();
+    if (failure == ERROR_ALREADY_EXISTS) return FolderMade::Existed;
+    if (failure == ERROR_PATH_NOT_FOUND) return FolderMade::ParentMissing;
+    // A drive's root answers that it may not be made, though it is there.
+    if (isFolder(path)) return FolderMade::Existed;
+    SetLastError(failure);
+    return FolderMade::Refused;
+}
+
+bool isFolder(const char* path) {
+    const DWORD failure = GetLastError();
+    const WidePath wide(path);
+    const DWORD attributes =
+        wide.wide() ? GetFileAttributesW(wide.wide()) : GetFileAttributesA(path);
+    SetLastError(failure);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool renameReplacing(const char* from, const char* to) {

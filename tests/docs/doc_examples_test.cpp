@@ -86,46 +86,46 @@ TEST(DocExampleCheck, SeesEachUntruthOfAPlainText) {
 
 TEST(DocExampleCheck, SeesEachUntruthOfMarkdownTranscriptsAndScripts) {
     const std::string text =
-        "Shown as printed:\n"                                                          // 1
-        "\n"                                                                           // 2
-        "```\n"                                                                        // 3
-        "$ quillet-run --show-logs examples/demo.calls\n"                              // 4
-        "Logger* log = Logger.Create(\"game.log\", LOG_OVERWRITE=0) -> Logger ID 1\n"  // 5
-        "...\n"                                                                        // 6
-        "deleteLoggerAll() -> 0 LOG_OK\n"                                              // 7
-        "...\n"                                                                        // 8
-        "```\n"                                                                        // 9
-        "\n"                                                                           // 10
-        "```\n"                                                                        // 11
-        "$ quillet-run examples/demo.calls\n"                                          // 12
-        "createLogger(\"game.log\", LOG_OVERWRITE=0) -> 2\n"                           // 13
-        "...\n"                                                                        // 14
-        "```\n"                                                                        // 15
-        "\n"                                                                           // 16
-        "```\n"                                                                        // 17
-        "$ quillet-run examples/demo.calls\n"                                          // 18
-        "...\n"                                                                        // 19
-        "deleteLoggerAll() -> 0 LOG_OK\n"                                              // 20
-        "```\n"                                                                        // 21
-        "\n"                                                                           // 22
-        "```\n"                                                                        // 23
-        "$ quillet-run examples/demo.calls\n"                                          // 24
-        "...\n"                                                                        // 25
-        "getLoggerBaseLevel() -> 1\n"                                                  // 26
-        "```\n"                                                                        // 27
-        "\n"                                                                           // 28
-        "```\n"                                                                        // 29
-        "createLogger(\"x.log\", LOG_APPEND);\n"                                       // 30
-        "\n"                                                                           // 31
-        "getLoggerPrefix();   // -> \"\"\n"                                            // 32
-        "```\n"                                                                        // 33
-        "\n"                                                                           // 34
-        "Then `x.log` reads:\n"                                                        // 35
-        "\n"                                                                           // 36
-        "```\n"                                                                        // 37
-        "---- Log Started ----\n"                                                      // 38
-        "---- Log Stopped ----\n"                                                      // 39
-        "```\n";                                                                       // 40
+        "Shown as printed:\n"                                                              // 1
+        "\n"                                                                               // 2
+        "```\n"                                                                            // 3
+        "$ quillet-run --show-logs examples/demo.calls\n"                                  // 4
+        "Logger* gameLog = Logger.Create(\"game.log\", LOG_OVERWRITE=0) -> Logger ID 1\n"  // 5
+        "...\n"                                                                            // 6
+        "deleteLoggerAll() -> 0 LOG_OK\n"                                                  // 7
+        "...\n"                                                                            // 8
+        "```\n"                                                                            // 9
+        "\n"                                                                               // 10
+        "```\n"                                                                            // 11
+        "$ quillet-run examples/demo.calls\n"                                              // 12
+        "createLogger(\"game.log\", LOG_OVERWRITE=0) -> 2\n"                               // 13
+        "...\n"                                                                            // 14
+        "```\n"                                                                            // 15
+        "\n"                                                                               // 16
+        "```\n"                                                                            // 17
+        "$ quillet-run examples/demo.calls\n"                                              // 18
+        "...\n"                                                                            // 19
+        "deleteLoggerAll() -> 0 LOG_OK\n"                                                  // 20
+        "```\n"                                                                            // 21
+        "\n"                                                                               // 22
+        "```\n"                                                                            // 23
+        "$ quillet-run examples/demo.calls\n"                                              // 24
+        "...\n"                                                                            // 25
+        "getLoggerBaseLevel() -> 1\n"                                                      // 26
+        "```\n"                                                                            // 27
+        "\n"                                                                               // 28
+        "```\n"                                                                            // 29
+        "createLogger(\"x.log\", LOG_APPEND);\n"                                           // 30
+        "\n"                                                                               // 31
+        "getLoggerPrefix();   // -> \"\"\n"                                                // 32
+        "```\n"                                                                            // 33
+        "\n"                                                                               // 34
+        "Then `x.log` reads:\n"                                                            // 35
+        "\n"                                                                               // 36
+        "```\n"                                                                            // 37
+        "---- Log Started ----\n"                                                          // 38
+        "---- Log Stopped ----\n"                                                          // 39
+        "```\n";                                                                           // 40
     expectFaults(faultsOf(text, true, "markdown"), {
                                                        {13, "does not print"},
                                                        {24, "prints more"},

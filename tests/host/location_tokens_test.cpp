@@ -4,6 +4,7 @@
 // the name gives below the location are made, and the logger's name stays the script's text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -44,7 +45,19 @@ class LocationTokens : public PluginTest, public ::testing::WithParamInterface<i
     LocationTokens() : PluginTest(GetParam()) {}
 
     bool engineResolves() const { return GetParam() >= 27; }
+    std::string lastError() const { return textOf(call("getLastLoggerError")); }
 };
+
+// Every entry below `folder`, as paths relative to it, in order.
+std::vector<std::string> entriesBelow(const std::string& folder) {
+    std::vector<std::string> found;
+    if (!fs::exists(folder)) return found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        found.push_back(fs::relative(entry.path(), folder).generic_string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
 
 INSTANTIATE_TEST_SUITE_P(EngineVersions, LocationTokens, ::testing::Values(26, 27, 30));
 
@@ -85,6 +98,111 @@ TEST_P(LocationTokens, ANameWithATokenOpensWhereTheEngineSaysAndStaysTheLoggersN
     expectInt(call("deleteLogger"), LOG_OK, "deleteLogger");
     EXPECT_EQ(lines(path), (Lines{kStart, "saved", kStop}));
     EXPECT_EQ(lines(dir.path("shared/scores.log")), (Lines{kStart, "shared", kStop}));
+}
+
+// A name that ends at its token or at a separator names a folder, not a file: it is refused
+// before anything is asked of the engine, whose path for it could be a file of another name
+// (the real engine's lookup of an empty name matches a file the folder holds). The same on
+// every engine, one that resolves no token included, and nothing is made on disk.
+TEST_P(LocationTokens, ANameThatEndsAtItsTokenOrASeparatorIsRefusedAsAFolder) {
+    host.engine.resolveLocationsTo(foldersIn(dir));
+    fs::create_directories(dir.path("saves"));
+    { std::ofstream(dir.path("saves/y.log")) << "another logger's line\n"; }
+    const char* const folders[] = {
+        "$SAVEGAMEDIR$",
+        "$SAVEGAMEDIR$/",
+        "$APPDATADIR$\\",
+        "$SAVEGAMEDIR$/abc/",
+        "$SAVEGAMEDIR$abc\\",
+        "$SAVEGAMEDIR$/abc/.",
+        "$SAVEGAMEDIR$/abc/..",
+        "$INSTALLDIR$/logs/",
+        "logs/",
+        "logs/..",
+    };
+    for (const char* name : folders) {
+        SCOPED_TRACE(name);
+        expectInt(call("createLogger", {slot(name), slot(LOG_APPEND)}), LOG_SYS_ERROR,
+                  "createLogger");
+        EXPECT_EQ(lastError(), std::string(name) + ": the name is that of a folder");
+    }
+    EXPECT_EQ(host.engine.resolveRequests, Lines{});
+    EXPECT_EQ(entriesBelow(dir.root()), (Lines{"saves", "saves/y.log"}));
+    EXPECT_EQ(lines(dir.path("saves/y.log")), Lines{"another logger's line"});
+}
+
+// A name that begins with a token stays inside its location, `..` taken into account: one that
+// would leave it is refused on every engine (as the engine's own File.Open refuses it for
+// writing), one that comes back into it names the file it comes to, and no folder is made for
+// the way there and back. Names without a token keep their meaning.
+TEST_P(LocationTokens, ANameWithATokenStaysInsideItsLocation) {
+    host.engine.resolveLocationsTo({dir.path("up/saves"), dir.path("shared"), dir.root()});
+    fs::create_directories(dir.path("here"));
+    const struct {
+        const char* name;
+        const char* path;  // where the file is made; none: refused for leaving
+    } cases[] = {
+        {"$SAVEGAMEDIR$/../../escape.log", nullptr},
+        {"$SAVEGAMEDIR$/a/../../escape.log", nullptr},
+        {"$SAVEGAMEDIR$..\\escape.log", nullptr},
+        {"$APPDATADIR$/./../escape.log", nullptr},
+        {"$SAVEGAMEDIR$/a/b/../../c.log", "up/saves/c.log"},
+        {"$SAVEGAMEDIR$/./a\\..\\d.log", "up/saves/d.log"},
+        {"$SAVEGAMEDIR$x.log", "up/saves/x.log"},
+        {"$APPDATADIR$//logs//./e.log", "shared/logs/e.log"},
+        {"here/../plain.log", "plain.log"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EngineResult result = call("createLogger", {slot(c.name), slot(LOG_APPEND)});
+        if (!c.path) {
+            expectInt(result, LOG_SYS_ERROR, "createLogger");
+            const std::string token = std::string(c.name).substr(0, c.name[1] == 'S' ? 13 : 12);
+            EXPECT_EQ(lastError(), std::string(c.name) + ": the name leads out of " + token);
+            continue;
+        }
+        if (!engineResolves() && c.name[0] == '$') {
+            expectInt(result, LOG_SYS_ERROR, "createLogger");
+            continue;
+        }
+        EXPECT_GT(result.asInt(), 0);
+        expectInt(call("deleteLoggerByName", {slot(c.name)}), LOG_OK, "deleteLoggerByName");
+        EXPECT_EQ(lines(dir.path(c.path)), (Lines{kStart, kStop}));
+    }
+    EXPECT_FALSE(fs::exists(dir.path("escape.log")));
+    EXPECT_FALSE(fs::exists(dir.path("up/escape.log")));
+    EXPECT_FALSE(fs::exists(dir.path("up/saves/a"))) << "a folder only passed through";
+}
+
+// On a fresh machine the location's own folder is missing, and so may be the folders above it
+// (the shared folder's "ags-common"): they are made as the engine's File.Open makes them for a
+// file it writes, whether a separator follows the token or not. A refused opening removes all
+// that it made, the location's folders too.
+TEST_F(PluginTest, AFreshMachinesLocationIsMadeWithTheFoldersAboveIt) {
+    host.engine.resolveLocationsTo(
+        {dir.path("home/ags/game"), dir.path("common/ags-common/game"), dir.root()});
+    const struct {
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {"$APPDATADIR$/shared.log", "common/ags-common/game/shared.log"},
+        {"$SAVEGAMEDIR$game.log", "home/ags/game/game.log"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir.path("home"));
+        fs::remove_all(dir.path("common"));
+        EXPECT_GT(call("createLogger", {slot(c.name), slot(LOG_APPEND)}).asInt(), 0);
+        expectInt(call("deleteLoggerByName", {slot(c.name)}), LOG_OK, "deleteLoggerByName");
+        EXPECT_EQ(lines(dir.path(c.path)), (Lines{kStart, kStop}));
+    }
+
+    // A file's name longer than any system takes: its folders are made, then removed again.
+    fs::remove_all(dir.path("home"));
+    const std::string tooLong = "$SAVEGAMEDIR$/logs/" + std::string(300, 'f') + ".log";
+    expectInt(call("createLogger", {slot(tooLong.c_str()), slot(LOG_APPEND)}), LOG_SYS_ERROR,
+              "a name too long");
+    EXPECT_FALSE(fs::exists(dir.path("home")));
 }
 
 // Only the engine knows where its folders are now: a script may move the saves folder while
@@ -185,7 +303,7 @@ TEST_F(PluginTest, TheEnginesPathIsTakenWholeOrNotAtAll) {
 // holds. The same on creation and on a change of file.
 TEST_F(PluginTest, ARefusedOpeningLeavesNoFolderItMade) {
     host.engine.resolveLocationsTo(foldersIn(dir));
-    // More folders than a path may be long: the system refuses the deepest ones and the file.
+    // More folders than a path may be long: the system refuses them and the file.
     std::string tooDeep = "$SAVEGAMEDIR$";
     for (int i = 0; i < 1100; ++i) tooDeep += "/sub";
     tooDeep += "/f.log";
@@ -194,8 +312,9 @@ TEST_F(PluginTest, ARefusedOpeningLeavesNoFolderItMade) {
         std::string name;
     } cases[] = {
         {"1100 folders", tooDeep},
-        // The file's own name is missing: the folders are made, the file cannot be opened.
-        {"a folder for a file", "$SAVEGAMEDIR$/kept/new/newer/"},
+        // A file's name longer than any system takes: the folders are made, the file cannot
+        // be opened.
+        {"a file's name too long", "$SAVEGAMEDIR$/kept/new/newer/" + std::string(300, 'f')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

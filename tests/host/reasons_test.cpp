@@ -58,9 +58,11 @@ TEST_F(Reasons, EachOpeningTheSystemRefusesTellsItsCause) {
     fs::create_directories(dir.path("folder"));
     const RefusedName names[] = {
         {"missing/game.log", "missing/game.log: a folder on the way does not exist"},
+        // The same cause in the same words on every system, whatever the system's own number.
+        {"$SAVEGAMEDIR$", "$SAVEGAMEDIR$: the name is that of a folder"},
 #ifdef _WIN32
         {"plain/game.log", "plain/game.log: a folder on the way does not exist (Windows error 3)"},
-        {"folder", "folder: permission denied (Windows error 5)"},
+        {"folder", "folder: the name is that of a folder (Windows error 5)"},
 #else
         {"plain/game.log", "plain/game.log: a part of the path is not a folder (errno 20)"},
         {"folder", "folder: the name is that of a folder (errno 21)"},

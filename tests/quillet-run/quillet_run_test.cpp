@@ -191,25 +191,75 @@ TEST(QuilletRunScript, RunsTheScriptAsItWasChecked) {
     EXPECT_GT(readFile(folder + "/self.calls").size(), script.size());
 }
 
+// A String as a format prints memory for each '%' in its text (the engine passes no count of
+// the values): quillet-run warns of it on stderr, where it stands, and runs the call as the
+// engine would. A literal format, or a String passed as a value, is no warning.
+TEST(QuilletRunScript, WarnsOfAStringAsTheFormat) {
+    const std::string folder = testFolder("run");
+    writeFile(folder + "/case.calls",
+              "Logger* gameLog = Logger.Create(\"game.log\", LOG_OVERWRITE);\n"
+              "String name = gameLog.FileName;\n"
+              "gameLog.Info(name);\n"
+              "gameLog.Info(\"%s\", name);\n"
+              "logById(1, LOG_LEVEL_WARN, name, 3);\n"
+              "setLoggerPrefix(name);\n");
+    const Outcome outcome = runTool(builtPlugin() + "case.calls", folder);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(linesOf(outcome.err),
+              (std::vector<std::string>{
+                  "case.calls:3:14: warning: the format of gameLog.Info is the String 'name', not "
+                  "a string literal: a '%' in its text reads values the call does not pass; write "
+                  "gameLog.Info(\"%s\", name)",
+                  "case.calls:5:28: warning: the format of logById is the String 'name', not a "
+                  "string literal: a '%' in its text reads values the call does not pass; write "
+                  "\"%s\", name"}));
+    EXPECT_EQ(linesOf(outcome.out).size(), 6u) << outcome.out;
+}
+
+// A member called on a null handle stops the game in the engine, with its message: the script
+// stops there too, as at any script error, with the message where it stands and exit code 2.
+// The statements after it are not run, and the loggers are closed as at the game's end.
+TEST(QuilletRunScript, AMemberCalledOnNullStopsTheScript) {
+    const std::string folder = testFolder("run");
+    writeFile(folder + "/case.calls",
+              "Logger* gameLog = Logger.Create(\"game.log\", LOG_OVERWRITE);\n"
+              "Logger* none = Logger.Find(\"other.log\");\n"
+              "  none.Warn(\"on null\");\n"
+              "gameLog.Info(\"never\");\n");
+    const Outcome outcome = runTool(builtPlugin() + "case.calls", folder);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(linesOf(outcome.out),
+              (std::vector<std::string>{
+                  "Logger* gameLog = Logger.Create(\"game.log\", LOG_OVERWRITE=0) -> Logger ID 1",
+                  "Logger* none = Logger.Find(\"other.log\") -> null",
+                  "none.Warn(\"on null\") -> Null pointer referenced"}));
+    EXPECT_EQ(linesOf(outcome.err),
+              std::vector<std::string>{"case.calls:3:3: error: Null pointer referenced ('none' is "
+                                       "null): the engine stops the game here"});
+    EXPECT_EQ(linesOf(readFile(folder + "/game.log")),
+              (std::vector<std::string>{"---- Log Started ----", "---- Log Stopped ----"}));
+}
+
 // The stand-in engine's folders and version come from the command line, and the run says
-// where the tokens lead before its first call.
+// where the tokens lead before its first call. No folder is there before the plugin makes it,
+// as on a fresh machine: the saves folder, and the one above it.
 TEST(QuilletRunEngine, TheTokensLeadWhereTheOptionsSay) {
     const std::string folder = testFolder("run");
     const std::string shared = testFolder("shared");
     writeFile(folder + "/case.calls",
               "createLogger(\"$SAVEGAMEDIR$/a.log\", LOG_OVERWRITE);\n"
               "createLogger(\"$APPDATADIR$/b.log\", LOG_OVERWRITE);\n");
-    const Outcome outcome = runTool(builtPlugin() + "--save-dir mine --data-dir " +
+    const Outcome outcome = runTool(builtPlugin() + "--save-dir fresh/mine --data-dir " +
                                         shellWord(shared) + " --engine-version 28 case.calls",
                                     folder);
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     const std::vector<std::string> printed = linesOf(asWritten(outcome.out));
     ASSERT_EQ(printed.size(), 4u) << outcome.out;
     EXPECT_EQ(printed[0],
-              "stand-in engine of interface 28: $SAVEGAMEDIR$ is mine, $APPDATADIR$ is " + shared +
-                  ", $INSTALLDIR$ is the working folder");
+              "stand-in engine of interface 28: $SAVEGAMEDIR$ is fresh/mine, $APPDATADIR$ is " +
+                  shared + ", $INSTALLDIR$ is the working folder");
     EXPECT_EQ(printed[1], "");
-    EXPECT_TRUE(std::filesystem::exists(folder + "/mine/a.log"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/fresh/mine/a.log"));
     EXPECT_TRUE(std::filesystem::exists(shared + "/b.log"));
 
     // A release names the engine by its release and its interface.

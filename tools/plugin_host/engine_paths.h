@@ -24,7 +24,9 @@ struct GameFolders {
 std::string locationTokenOf(const std::string& path);
 
 // The real path of `scriptPath`: a token's folder, then what follows the token after one '/'
-// (however many separators followed it); any other path as it is.
+// (however many separators followed it), without the separators it ends in; any other path as
+// it is. As in the real engine, whose lookup of an empty name matches a folder's entry, a token
+// with nothing after it but separators leads to a file the folder holds, when it holds one.
 std::string resolveAsEngine(const GameFolders& folders, const std::string& scriptPath);
 
 }  // namespace quillet::plugin_host

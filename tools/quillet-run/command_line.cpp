@@ -31,12 +31,14 @@ const char* const kUsage =
     "                 (3.6.0.60, 3.6.2.6, 4.0.0.1): a 64-bit engine before 3.6.2.7 keeps 32\n"
     "                 bits of a result, one before 3.6.2.4 links a member that takes '...'\n"
     "                 only under its full import name (Logger::Warn^101)\n"
-    "Relative folders are the working folder's. A script that names a token, or a run given\n"
-    "one of these options, first prints a line saying where the tokens lead.\n"
+    "Relative folders are the working folder's, and none is made before the plugin makes it,\n"
+    "as on a fresh machine. A script that names a token, or a run given one of these options,\n"
+    "first prints a line saying where the tokens lead.\n"
     "The whole script is checked before any call. Each call is printed before the plugin runs\n"
     "it, and its result when it returns.\n"
     "Exit codes: 0 the script ran (whatever the plugin answered); 2 an error: a bad command\n"
-    "line or script (nothing ran then), a plugin that does not load, a file that cannot be\n"
+    "line or script (nothing ran then), a member called on a null handle (the script stops\n"
+    "there, as the engine stops the game), a plugin that does not load, a file that cannot be\n"
     "read or written; 4 the plugin crashed: the last line of output shows the call and what\n"
     "ended it, such as '-> crashed (SIGSEGV)'.\n";
 

@@ -8,6 +8,8 @@ const EngineStatementForm kForms[] = {
     {"SaveGameSlot", EngineStatement::SaveGameSlot, 1, 1},
     {"RestoreGameSlot", EngineStatement::RestoreGameSlot, 1, 0},
     {"RunGameAgain", EngineStatement::RunGameAgain, 0, 0},
+    {"CutGameSlot", EngineStatement::CutGameSlot, 2, 0},
+    {"FlipGameSlotByte", EngineStatement::FlipGameSlotByte, 2, 0},
 };
 
 std::string pluginBytes(const std::optional<std::vector<unsigned char>>& data) {
@@ -29,6 +31,52 @@ std::string restore(plugin_host::PluginHost& host, int32_t slot) {
                                   : "it holds no data of the plugin's, so no RESTOREGAME";
     host.restoreGame(slot);
     return "slot " + std::to_string(slot) + " restored: " + what;
+}
+
+// The plugin's bytes in `slot`, or null with `why` saying there are none.
+std::vector<unsigned char>* pluginBytesOf(plugin_host::PluginHost& host, int32_t slot,
+                                          std::string& why) {
+    const auto saved = host.savedGames.find(slot);
+    why = "slot " + std::to_string(slot);
+    if (saved == host.savedGames.end()) {
+        why += " holds no save";
+        return nullptr;
+    }
+    auto& data = saved->second.pluginData;
+    if (!data) {
+        why += " holds no data of the plugin's";
+        return nullptr;
+    }
+    return &*data;
+}
+
+// Keeps the first `kept` bytes of the plugin's data in `slot`.
+std::string cut(plugin_host::PluginHost& host, int32_t slot, int32_t kept) {
+    std::string outcome;
+    std::vector<unsigned char>* bytes = pluginBytesOf(host, slot, outcome);
+    if (!bytes) return outcome;
+    const std::size_t had = bytes->size();
+    if (kept < 0 || static_cast<std::size_t>(kept) >= had) {
+        return outcome + ": its " + std::to_string(had) + " bytes of the plugin's are not cut to " +
+               std::to_string(kept);
+    }
+    bytes->resize(static_cast<std::size_t>(kept));
+    return outcome + ": its " + std::to_string(had) + " bytes of the plugin's cut to " +
+           std::to_string(kept);
+}
+
+// Turns every bit of byte `at` (from 0) of the plugin's data in `slot`.
+std::string flip(plugin_host::PluginHost& host, int32_t slot, int32_t at) {
+    std::string outcome;
+    std::vector<unsigned char>* bytes = pluginBytesOf(host, slot, outcome);
+    if (!bytes) return outcome;
+    const std::string of = " of its " + std::to_string(bytes->size()) + " bytes of the plugin's";
+    if (at < 0 || static_cast<std::size_t>(at) >= bytes->size()) {
+        return outcome + ": no byte " + std::to_string(at) + of;
+    }
+    unsigned char& byte = (*bytes)[static_cast<std::size_t>(at)];
+    byte = static_cast<unsigned char>(~byte);
+    return outcome + ": byte " + std::to_string(at) + of + " flipped";
 }
 
 }  // namespace
@@ -53,6 +101,10 @@ std::string runEngineStatement(EngineStatement statement, const std::vector<int3
             if (!runAgain(error)) return "the plugin did not start again: " + error;
             return "the game quit (the plugin unloaded) and started again (the plugin loaded)";
         }
+        case EngineStatement::CutGameSlot:
+            return cut(host, arguments.at(0), arguments.at(1));
+        case EngineStatement::FlipGameSlotByte:
+            return flip(host, arguments.at(0), arguments.at(1));
         case EngineStatement::None:
             break;
     }

@@ -3,6 +3,8 @@
 // and RunGameAgain, quillet-run's own, which plays the player quitting and starting the game
 // again: the plugin is unloaded, as at every quit, and loaded and started afresh, while the
 // saved slots stay (as saves stay on the player's disk) and so do the script's variables.
+// CutGameSlot and FlipGameSlotByte, quillet-run's own too, damage the plugin's part of a slot
+// as a disk or a player's editing may: cut short, or a byte changed.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +17,14 @@
 
 namespace quillet::run {
 
-enum class EngineStatement { None, SaveGameSlot, RestoreGameSlot, RunGameAgain };
+enum class EngineStatement {
+    None,
+    SaveGameSlot,
+    RestoreGameSlot,
+    RunGameAgain,
+    CutGameSlot,
+    FlipGameSlotByte,
+};
 
 struct EngineStatementForm {
     const char* name;

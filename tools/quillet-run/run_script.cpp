@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <iostream>
+#include <optional>
 
 #include "exit_status.h"
 #include "header_declarations.h"
@@ -22,9 +23,10 @@ using CallUse = std::function<bool(const CheckedCall&, ScriptState&)>;
 // One pass over the script: each statement read, checked and handed to `use` as it comes.
 // Throws ScriptError at the first fault. False when `use` stopped it.
 bool eachCall(ScriptSource& source, const HeaderDeclarations& header,
-              const plugin_host::PluginHost& host, const CallUse& use) {
+              const plugin_host::PluginHost& host, const CallUse& use,
+              const WarningSink& warn = {}) {
     StatementReader reader(source);
-    ScriptChecker checker(header, host);
+    ScriptChecker checker(header, host, warn);
     Statement statement;
     while (reader.next(statement)) {
         if (!use(checker.check(statement), checker.state())) return false;
@@ -32,10 +34,15 @@ bool eachCall(ScriptSource& source, const HeaderDeclarations& header,
     return true;
 }
 
-int scriptError(const Options& options, const ScriptError& error, const char* note = "") {
+// "FILE:LINE:COLUMN: ", as compilers point into a file.
+std::string place(const Options& options, Position position) {
     const std::string name = options.script == "-" ? "<stdin>" : options.script;
-    std::cerr << name << ":" << error.position.line << ":" << error.position.column
-              << ": error: " << error.what() << note << "\n";
+    return name + ":" + std::to_string(position.line) + ":" + std::to_string(position.column) +
+           ": ";
+}
+
+int scriptError(const Options& options, const ScriptError& error, const char* note = "") {
+    std::cerr << place(options, error.position) << "error: " << error.what() << note << "\n";
     return kExitFailed;
 }
 
@@ -59,15 +66,20 @@ int runScript(plugin_host::PluginHost& host, const Options& options, ScriptSourc
 
     bool namesLocation = false;
     try {
-        eachCall(source, header, host, [&namesLocation](const CheckedCall& call, ScriptState&) {
-            for (const CheckedArgument& argument : call.arguments) {
-                if (argument.kind == CheckedArgument::Kind::Text &&
-                    !plugin_host::locationTokenOf(argument.text).empty()) {
-                    namesLocation = true;
+        eachCall(
+            source, header, host,
+            [&namesLocation](const CheckedCall& call, ScriptState&) {
+                for (const CheckedArgument& argument : call.arguments) {
+                    if (argument.kind == CheckedArgument::Kind::Text &&
+                        !plugin_host::locationTokenOf(argument.text).empty()) {
+                        namesLocation = true;
+                    }
                 }
-            }
-            return true;
-        });
+                return true;
+            },
+            [&options](Position position, const std::string& warning) {
+                std::cerr << place(options, position) << "warning: " << warning << "\n";
+            });
     } catch (const ScriptError& fault) {
         stopPlugin(host);
         // A read that failed ends the script early, which may look like a fault in it.
@@ -87,11 +99,17 @@ int runScript(plugin_host::PluginHost& host, const Options& options, ScriptSourc
     });
     runner.reportAborts();
     bool ranAll = false;
+    std::optional<ScriptStopped> stopped;
     try {
         ranAll =
             eachCall(source, header, host, [&runner](const CheckedCall& call, ScriptState& state) {
                 return runner.call(call, state);
             });
+    } catch (const ScriptStopped& stop) {
+        // The game ends there, as the engine ends it: the plugin unloaded, the logs shown.
+        std::cout.flush();
+        stopped = stop;
+        ranAll = true;
     } catch (const ScriptError& fault) {
         // The second pass reads what the first one checked: only a script file that changed
         // in between gets here.
@@ -109,6 +127,10 @@ int runScript(plugin_host::PluginHost& host, const Options& options, ScriptSourc
         showLogFiles(
             runner.logFiles(),
             [&options](const std::string& name) { return logFilePath(options, name); }, std::cout);
+    }
+    if (stopped) {
+        std::cout.flush();
+        return scriptError(options, *stopped);
     }
     return kExitRan;
 }

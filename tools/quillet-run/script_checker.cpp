@@ -63,8 +63,9 @@ bool looksLikeConstant(const std::string& name) {
 
 }  // namespace
 
-ScriptChecker::ScriptChecker(const HeaderDeclarations& header, const plugin_host::PluginHost& host)
-    : header_(header), host_(host) {
+ScriptChecker::ScriptChecker(const HeaderDeclarations& header, const plugin_host::PluginHost& host,
+                             WarningSink warn)
+    : header_(header), host_(host), warn_(std::move(warn)) {
     // The result codes: LOG_OK and the refusals, which are the header's negative constants.
     for (const auto& [name, value] : header.constants) {
         if (value < 0 && !state_.codeNames.count(value)) state_.codeNames[value] = name;
@@ -111,9 +112,13 @@ void ScriptChecker::checkArguments(const Statement& statement, const Declaration
     const std::string& shownName = call.function;
     call.arguments.reserve(call.arguments.size() + declaration.parameters.size() +
                            statement.arguments.size());
+    const std::optional<std::size_t> format = formatParameter(declaration);
     for (std::size_t i = 0; i < statement.arguments.size(); ++i) {
         const Argument& argument = statement.arguments[i];
         CheckedArgument checked = resolve(argument);
+        if (format && i == *format && checked.kind == Kind::TextVariable && warn_) {
+            warnOfFormat(statement, call, checked, argument.position);
+        }
         if (i < declaration.parameters.size()) {
             const Parameter& parameter = declaration.parameters[i];
             if (!fits(parameter.type, checked.kind)) {
@@ -128,6 +133,23 @@ void ScriptChecker::checkArguments(const Statement& statement, const Declaration
     for (std::size_t i = statement.arguments.size(); i < declaration.parameters.size(); ++i) {
         call.arguments.push_back(defaultArgument(declaration.parameters[i], statement.position));
     }
+}
+
+// A String as the format prints what its '%'s read from the slots of values the call does not
+// pass (the engine passes no count), so a text the script did not write prints memory.
+void ScriptChecker::warnOfFormat(const Statement& statement, const CheckedCall& call,
+                                 const CheckedArgument& format, Position position) const {
+    std::string written;
+    for (std::size_t i = call.hiddenArguments; i < call.arguments.size(); ++i) {
+        written += call.arguments[i].written + ", ";
+    }
+    const bool last =
+        call.arguments.size() - call.hiddenArguments + 1 == statement.arguments.size();
+    const std::string asValue = "\"%s\", " + format.written;
+    warn_(position, "the format of " + call.function + " is the String '" + format.written +
+                        "', not a string literal: a '%' in its text reads values the call does " +
+                        "not pass; write " +
+                        (last ? call.function + "(" + written + asValue + ")" : asValue));
 }
 
 CheckedArgument ScriptChecker::defaultArgument(const Parameter& parameter, Position position) {
@@ -256,6 +278,7 @@ CheckedCall ScriptChecker::member(const Statement& statement) {
         result.result = ResultKind::Value;
     }
     result.newParagraph = statement.newParagraph;
+    result.position = statement.statementPosition;
     result.hiddenArguments = hidden;
     if (object) {
         CheckedArgument self = argumentOf(Kind::Object, statement.object);
@@ -441,6 +464,15 @@ ResultKind ScriptChecker::resultKind(const Declaration& declaration) {
     return ResultKind::Code;
 }
 
+// A function of printf's kind takes its format as its last text parameter before the `...`.
+std::optional<std::size_t> ScriptChecker::formatParameter(const Declaration& declaration) {
+    if (!declaration.variadic || declaration.parameters.empty() ||
+        declaration.parameters.back().type != ValueType::Text) {
+        return std::nullopt;
+    }
+    return declaration.parameters.size() - 1;
+}
+
 // The functions that open a log file take its name as their last text parameter.
 std::optional<std::size_t> ScriptChecker::fileNameArgument(const Declaration& declaration) {
     if (declaration.name != "createLogger" &&
@@ -533,10 +565,14 @@ void ScriptChecker::bind(const Binding& binding, const Statement& statement,
     if (header_.constants.count(name) || header_.typeNames.count(name)) {
         throw ScriptError(binding.position, "'" + name + "' is a name of the plugin's header");
     }
-    // A handle is only ever used with a '.' after it or alone, never called: `Logger* log`
-    // and the function log() stay apart.
-    if (header_.function(name) && binding.objectType.empty()) {
-        throw ScriptError(binding.position, "'" + name + "' is a function of the plugin");
+    // As AGS 3.6's compiler, which the same script meets in 3.6 and 4.0 alike: a local
+    // variable named as an import is refused, and so is a global one (for it, "Type of
+    // identifier differs from original declaration").
+    if (header_.function(name)) {
+        throw ScriptError(binding.position,
+                          "variable '" + name + "' is named as an import of the plugin's header, " +
+                              "which AGS 3.6 refuses (\"Local variable cannot have the same " +
+                              "name as an import\")");
     }
     if (variables_.size() >= kMostVariables) {
         throw ScriptError(binding.position, "more than " + std::to_string(kMostVariables) +

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -17,9 +18,15 @@ namespace quillet::run {
 // only the size of a statement, bounds what a script holds; a game's script defines a few.
 constexpr std::size_t kMostVariables = 1024;
 
+// Told of what the script may mean otherwise than it does, where it stands, as it is checked.
+using WarningSink = std::function<void(Position, const std::string&)>;
+
 class ScriptChecker {
   public:
-    ScriptChecker(const HeaderDeclarations& header, const plugin_host::PluginHost& host);
+    // `warn`, when given, is told of every statement that a game's script would better write
+    // otherwise: a String variable as a format.
+    ScriptChecker(const HeaderDeclarations& header, const plugin_host::PluginHost& host,
+                  WarningSink warn = {});
 
     // The statement as a call, ready to run; throws ScriptError at a fault. Makes no call.
     CheckedCall check(const Statement& statement);
@@ -40,15 +47,19 @@ class ScriptChecker {
                         CheckedCall& call);
     static ResultKind resultKind(const Declaration& declaration);
     static std::optional<std::size_t> fileNameArgument(const Declaration& declaration);
+    static std::optional<std::size_t> formatParameter(const Declaration& declaration);
     CheckedArgument resolve(const Argument& argument);
     CheckedArgument single(const Operand& operand);
     CheckedArgument name(const Operand& operand);
+    void warnOfFormat(const Statement& statement, const CheckedCall& call,
+                      const CheckedArgument& format, Position position) const;
     CheckedArgument defaultArgument(const Parameter& parameter, Position position);
     void bind(const Binding& binding, const Statement& statement, const Declaration& declaration,
               CheckedCall& call);
 
     const HeaderDeclarations& header_;
     const plugin_host::PluginHost& host_;
+    WarningSink warn_;
     ScriptState state_;
     std::map<std::string, std::size_t> variables_;  // index in state_.variables by name
 };

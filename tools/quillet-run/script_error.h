@@ -18,4 +18,11 @@ class ScriptError : public std::runtime_error {
     Position position;
 };
 
+// What stops a game where its script stands as it runs, as the engine stops it: a member
+// called on a null handle.
+class ScriptStopped : public ScriptError {
+  public:
+    using ScriptError::ScriptError;
+};
+
 }  // namespace quillet::run

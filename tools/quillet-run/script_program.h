@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine_statements.h"
+#include "script_error.h"
 
 namespace quillet::run {
 
@@ -87,6 +88,7 @@ struct CheckedCall {
     std::optional<std::size_t> fileNameArgument;  // the log file it opens, if it opens one
     // The number of leading arguments that are not the script's: a member's object.
     std::size_t hiddenArguments = 0;
+    Position position;                               // a member's call: where its statement begins
     EngineStatement engine = EngineStatement::None;  // a statement of the engine's, not a call
 };
 

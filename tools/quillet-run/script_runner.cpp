@@ -10,6 +10,9 @@ namespace {
 
 using Kind = CheckedArgument::Kind;
 
+// The engine's message for a member called on null, with which it stops the game.
+constexpr const char* kNullReferenced = "Null pointer referenced";
+
 int32_t intValue(const CheckedArgument& argument, const std::vector<Variable>& variables) {
     uint32_t bits = 0;
     for (const IntTerm& term : argument.terms) {
@@ -120,8 +123,16 @@ intptr_t ScriptRunner::sideValue(const CheckedSide& side, ScriptState& state) {
     }
     std::vector<intptr_t> slots;
     std::vector<std::string> shown;
-    slotsOf(side.call[0], state, slots, shown);
+    if (!slotsOf(side.call[0], state, slots, shown)) stopAtNull(side.call[0]);
     return invoke(side.call[0], slots).held;
+}
+
+void ScriptRunner::stopAtNull(const CheckedCall& checked) {
+    out_ << kNullReferenced << "\n";
+    reportEngineLog();
+    throw ScriptStopped(checked.position, std::string(kNullReferenced) + " ('" +
+                                              checked.arguments.at(0).written +
+                                              "' is null): the engine stops the game here");
 }
 
 // A handle as the script would see it: null, or the logger it leads to by its ID.
@@ -172,10 +183,7 @@ bool ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
     out_ << " -> ";
     if (!outputWritten(out_)) return false;
 
-    if (!objectThere) {
-        out_ << "Null pointer referenced (the engine stops the game here: the call is not made)\n";
-        return true;
-    }
+    if (!objectThere) stopAtNull(checked);
     if (checked.shape == CheckedCall::Shape::Assign) {
         const intptr_t handle = sideValue(checked.sides[0], state);
         keep(state.variables[*checked.assignTo], handle);

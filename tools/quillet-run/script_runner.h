@@ -34,6 +34,8 @@ class ScriptRunner {
     void reportEngineLog();
     // Makes the call; `state` holds the variables it reads and the one it sets. False, with
     // no call made, when its line could not be written: no one sees the output any more.
+    // Throws ScriptStopped, with no call made, for a member called on a null handle, where the
+    // engine stops the game.
     bool call(const CheckedCall& call, ScriptState& state);
 
     // The log files the script named, in the order it first named them.
@@ -51,6 +53,8 @@ class ScriptRunner {
                                      const std::vector<intptr_t>& slots);
     bool engineReadsText(const plugin_host::EngineResult& result) const;
     intptr_t sideValue(const CheckedSide& side, ScriptState& state);
+    // Ends the call's line with the engine's message and throws ScriptStopped.
+    [[noreturn]] void stopAtNull(const CheckedCall& checked);
     std::string describeHandle(intptr_t handle) const;
     // `variable` holds `handle` now, as the engine counts references: one more for the new
     // object, one fewer for the old (which the plugin disposes of when none is left).
