@@ -162,7 +162,7 @@ char* acquireTextStorage(std::size_t bytes, std::size_t& granted) {
         if (block) granted = classBytes(index);
         return block;
     }
-    const std::size_t page = platform::kPageBytes;
+    const std::size_t page = platform::pageBytes();
     if (bytes > SIZE_MAX - (page - 1)) return nullptr;
     const std::size_t size = (bytes + page - 1) / page * page;
     char* block = mapStorage(size);

@@ -4,13 +4,28 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/memory.h"
 #include "platform/no_code_at_load.h"
 
 namespace quillet::platform {
+
+namespace detail {
+std::atomic<unsigned> systemPageShift;
+static_assert(kNoCodeAtLoadOrUnload<std::atomic<unsigned>>);
+
+unsigned askPageShift() {
+    const long bytes = sysconf(_SC_PAGESIZE);
+    unsigned shift = 12;  // 4 KiB, the smallest page there is
+    while ((std::uintptr_t{1} << shift) < static_cast<std::uintptr_t>(bytes)) ++shift;
+    systemPageShift.store(shift, std::memory_order_relaxed);
+    return shift;
+}
+}  // namespace detail
 
 char* mapMemory(std::uintptr_t hint, std::size_t bytes) {
     void* block = mmap(reinterpret_cast<void*>(hint), bytes, PROT_READ | PROT_WRITE,
@@ -64,15 +79,17 @@ char* mapMemoryBelow2GiB(std::size_t bytes) {
 
 namespace {
 
-// The kernel's own signal set on x86, 32- and 64-bit: 64 signals.
+// The kernel's own signal set on x86 and ARM, 32- and 64-bit: 64 signals.
 constexpr std::size_t kKernelSignalSetBytes = 8;
 // Names none of SIG_BLOCK, SIG_UNBLOCK and SIG_SETMASK.
 constexpr int kNoMaskOperation = -1;
 
 // A page that lies in the process's own image, readable for as long as it is loaded.
 const char kReadableMark = 1;
-// The last page of the address space, which belongs to the kernel on every x86 system.
-constexpr std::uintptr_t kUnreadablePage = UINTPTR_MAX & ~(kPageBytes - 1);
+// The last page of the address space, which belongs to the kernel on every x86 and ARM system.
+std::uintptr_t unreadablePage() {
+    return UINTPTR_MAX & ~(pageBytes() - 1);
+}
 
 using Question = PageAnswer (*)(std::uintptr_t);
 
@@ -86,9 +103,9 @@ static_assert(kNoCodeAtLoadOrUnload<Choice>);
 Choice choice{};
 
 bool answersRightly(Question question) {
-    const auto readable = reinterpret_cast<std::uintptr_t>(&kReadableMark) & ~(kPageBytes - 1);
+    const auto readable = reinterpret_cast<std::uintptr_t>(&kReadableMark) & ~(pageBytes() - 1);
     return question(readable) == PageAnswer::Readable &&
-           question(kUnreadablePage) == PageAnswer::Unreadable;
+           question(unreadablePage()) == PageAnswer::Unreadable;
 }
 
 Question chooseQuestion() {

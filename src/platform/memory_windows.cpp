@@ -1,8 +1,27 @@
 #include <windows.h>
 
+#include <atomic>
+#include <cstdint>
+
 #include "platform/memory.h"
+#include "platform/no_code_at_load.h"
 
 namespace quillet::platform {
+
+namespace detail {
+std::atomic<unsigned> systemPageShift;
+static_assert(kNoCodeAtLoadOrUnload<std::atomic<unsigned>>);
+
+unsigned askPageShift() {
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const std::uintptr_t bytes = system.dwPageSize;
+    unsigned shift = 12;  // 4 KiB, the smallest page there is
+    while ((std::uintptr_t{1} << shift) < static_cast<std::uintptr_t>(bytes)) ++shift;
+    systemPageShift.store(shift, std::memory_order_relaxed);
+    return shift;
+}
+}  // namespace detail
 
 namespace {
 

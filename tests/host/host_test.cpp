@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "plugin_fixture.h"
+#include "support/own_program.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -401,9 +402,11 @@ TEST_F(LibraryTest, EditorShutdownTakesBackTheHeaderItRegistered) {
 
 // In a process of its own, started afresh (not forked from one that may have used the
 // plugin), so that no editor was ever started there: only then does the test show what an
-// editor shutting down a plugin it never started gets.
+// editor shutting down a plugin it never started gets. Under qemu-user, which cannot start the
+// test program afresh (it runs only the program it was given), it is forked instead from the
+// process CTest started for this test alone, which has not used the plugin either.
 TEST(EditorShutdownDeathTest, DoesNothingWhenNoEditorWasStarted) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, test_support::underEmulator() ? "fast" : "threadsafe");
     EXPECT_EXIT(
         {
             plugin_host::PluginLibrary library;
