@@ -21,7 +21,7 @@ class IAGSEngine {
     int32_t pluginId;
 
     virtual void QUILLET_HOSTCALL AbortGame(const char* message) = 0;       // slot 1
-    virtual const char* QUILLET_HOSTCALL unusedGetEngineVersion() = 0;      // slot 2
+    virtual const char* QUILLET_HOSTCALL GetEngineVersion() = 0;            // slot 2
     virtual void QUILLET_HOSTCALL RegisterScriptFunction(const char* name,  // slot 3
                                                          void* address) = 0;
 #ifdef _WIN32

@@ -34,6 +34,9 @@ void AGS_EngineStartup(IAGSEngine* engineInterface) {
     }
     for (const ScriptMember& member : kLoggerMembers) {
         engine->RegisterScriptFunction(member.registeredName, member.address());
+        if (const char* imported = variadicImportName(member)) {
+            engine->RegisterScriptFunction(imported, member.address());
+        }
         if (member.setterName) engine->RegisterScriptFunction(member.setterName, member.setter());
     }
     // Where the game is, for the stamps: each frame's end and each room entered.

@@ -41,8 +41,15 @@ inline unsigned pageShiftAsked() {
 // is free; when it is not, mmap places it as it chooses and Windows refuses. nullptr when the
 // system refuses.
 char* mapMemory(std::uintptr_t hint, std::size_t bytes);
-// Gives back the whole of a block from mapMemory, of the `bytes` it was asked for.
+// Gives back the whole of a block from mapMemory or mapMemoryBelow2GiB, of the `bytes` it
+// was asked for.
 void unmapMemory(char* block, std::size_t bytes);
+
+// `bytes` of fresh memory as mapMemory gives, lying wholly below 2 GiB, where a 64-bit engine
+// that keeps a result to its low 32 bits (and widens it with its sign) still finds it. Linux on
+// x86-64 asks the kernel for such a place (MAP_32BIT); Windows is searched for a free range
+// there. nullptr when none can be had.
+char* mapMemoryBelow2GiB(std::size_t bytes);
 
 // Whether the page that starts at `page` can be read now. A system call or two; false where
 // the system cannot tell. Leaves errno as it found it: the host may look at it after calling

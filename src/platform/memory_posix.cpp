@@ -39,6 +39,46 @@ void unmapMemory(char* block, std::size_t bytes) {
 
 namespace {
 
+constexpr std::uintptr_t kTwoGiB = std::uintptr_t{1} << 31;
+
+// The block kept when it ends at or below 2 GiB, else given back.
+char* keptIfBelow2GiB(void* block, std::size_t bytes) {
+    if (block == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    if (start < kTwoGiB && bytes <= kTwoGiB - start) return static_cast<char*>(block);
+    munmap(block, bytes);
+    return nullptr;
+}
+
+// Where the kernel has no MAP_32BIT, or did not heed it (valgrind places mappings itself), a
+// hint names each place in turn across the window MAP_32BIT uses, 1 to 2 GiB; the kernel takes
+// a hint when the range there is free.
+constexpr std::uintptr_t kHintWindow = std::uintptr_t{1} << 30;
+constexpr int kHints = 16;
+
+char* mapAtHintsBelow2GiB(std::size_t bytes) {
+    for (int hint = 0; hint < kHints; ++hint) {
+        void* at = reinterpret_cast<void*>(kHintWindow + hint * (kHintWindow / kHints));
+        void* block = mmap(at, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (char* kept = keptIfBelow2GiB(block, bytes)) return kept;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+char* mapMemoryBelow2GiB(std::size_t bytes) {
+    if (bytes > kTwoGiB) return nullptr;
+#ifdef MAP_32BIT
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+    if (char* kept = keptIfBelow2GiB(block, bytes)) return kept;
+#endif
+    return mapAtHintsBelow2GiB(bytes);
+}
+
+namespace {
+
 // The kernel's own signal set on x86 and ARM, 32- and 64-bit: 64 signals.
 constexpr std::size_t kKernelSignalSetBytes = 8;
 // Names none of SIG_BLOCK, SIG_UNBLOCK and SIG_SETMASK.

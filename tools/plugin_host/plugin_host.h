@@ -73,8 +73,10 @@ enum EngineEvent : int32_t {
 // the header it registers) and as the engine (taking its registrations).
 class PluginHost {
   public:
-    // The stand-in engine is of interface `engineVersion`.
+    // The stand-in engine is of interface `engineVersion` (the release of that interface), or
+    // of the version given.
     explicit PluginHost(int32_t engineVersion = 30) : engine(engineVersion) {}
+    explicit PluginHost(const EngineVersion& engineVersion) : engine(engineVersion) {}
     ~PluginHost() { stop(); }
     PluginHost(const PluginHost&) = delete;
     PluginHost& operator=(const PluginHost&) = delete;
