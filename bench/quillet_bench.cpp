@@ -43,6 +43,9 @@ using quillet::plugin_host::slot;
 constexpr const char* kFormat = "score %d of %s";
 constexpr const char* kName = "bob";
 constexpr const char* kPrefix = "Room1";
+// Twelve characters longer, so that a decorated line is as long as one with the frame
+// ("frame 123456 ").
+constexpr const char* kLongerPrefix = "Room1------------";
 constexpr int32_t kDecorated = quillet::LOG_OPT_DATE | quillet::LOG_OPT_TIME |
                                quillet::LOG_OPT_LEVEL | quillet::LOG_OPT_PREFIX;
 
@@ -90,10 +93,11 @@ std::string lastLine(const std::string& path) {
 }
 
 // `loggers` Quillet loggers, decorated as `options` asks, each with a buffer of `bufferLines`
-// lines and its own file. The first one created is the active one.
+// lines and its own file, and `prefix`. The first one created is the active one.
 class QuilletLoggers {
   public:
-    QuilletLoggers(int loggers, int32_t options, int32_t bufferLines) : options_(options) {
+    QuilletLoggers(int loggers, int32_t options, int32_t bufferLines, const char* prefix)
+        : options_(options) {
         call("deleteLoggerAll");
         for (int i = 0; i < loggers; ++i) {
             // Short names, as a game gives them: the name lookups compare them.
@@ -105,7 +109,7 @@ class QuilletLoggers {
             }
             ids_.push_back(id);
             call("setLoggerOptionsById", id, options);
-            call("setLoggerPrefixById", id, kPrefix);
+            call("setLoggerPrefixById", id, prefix);
             call("setLoggerBufferSizeById", id, bufferLines);
         }
     }
@@ -177,8 +181,8 @@ intptr_t unreadablePage() {
 class QuilletMessage : public QuilletLoggers {
   public:
     QuilletMessage(MessageFunction function, int loggers, int32_t options, int32_t bufferLines,
-                   Message message = scoreOfBob())
-        : QuilletLoggers(loggers, options, bufferLines),
+                   Message message = scoreOfBob(), const char* prefix = kPrefix)
+        : QuilletLoggers(loggers, options, bufferLines, prefix),
           log_(scriptFunction(function.name)),
           message_(message) {
         using Addressing = MessageFunction::Addressing;
@@ -221,6 +225,36 @@ class QuilletMessage : public QuilletLoggers {
     std::size_t first_ = 0;
     bool levelled_ = true;
     uint64_t linesPerCall_ = 1;
+};
+
+// The engine's end-of-frame event, sent straight to the plugin as the engine sends it.
+constexpr int kFrameDrawnEvent = 4;
+using EngineEventHandler = intptr_t (*)(int, intptr_t);
+
+// log(LOG_LEVEL_WARN, ...) on one logger while the game is in room 3 (as the engine's
+// room-entered event told the plugin); with `framesGoBy`, the engine draws a frame every 16
+// messages, as in a game that logs some 600 lines a second at 40 frames a second.
+class QuilletMessageInRoom : public QuilletMessage {
+  public:
+    QuilletMessageInRoom(int32_t options, bool framesGoBy)
+        : QuilletMessage(kLog, 1, options, 4),
+          framesGoBy_(framesGoBy),
+          onEvent_(
+              reinterpret_cast<EngineEventHandler>(plugin().library.symbol("AGS_EngineOnEvent"))) {
+        if (!onEvent_) {
+            std::fprintf(stderr, "quillet_bench: the plugin exports no AGS_EngineOnEvent\n");
+            std::exit(1);
+        }
+        plugin().enterRoom(3);
+    }
+    void log(uint64_t i) {
+        if (framesGoBy_ && i % 16 == 0) onEvent_(kFrameDrawnEvent, 0);
+        QuilletMessage::log(i);
+    }
+
+  private:
+    bool framesGoBy_;
+    EngineEventHandler onEvent_;
 };
 
 template <class Case>
@@ -384,6 +418,15 @@ void addCases() {
                             4);
     addCase<QuilletMessage>("quillet/decorated-engine/4", kLog, 1,
                             kDecorated | quillet::LOG_OPT_ENGINE, 4);
+    // The decorated line with the room the game is in, and with the frame, the engine drawing
+    // frames meanwhile (their events' cost counted in); and the decorated line as long as the
+    // frame's, by a longer prefix, for what the bytes alone cost.
+    addCase<QuilletMessageInRoom>("quillet/decorated-room/4", kDecorated | quillet::LOG_OPT_ROOM,
+                                  false);
+    addCase<QuilletMessageInRoom>("quillet/decorated-frame/4", kDecorated | quillet::LOG_OPT_FRAME,
+                                  true);
+    addCase<QuilletMessage>("quillet/decorated-longer/4", kLog, 1, kDecorated, 4, scoreOfBob(),
+                            kLongerPrefix);
     // Every write-out handed to the system at once: one write per 4 or 20 lines.
     addCase<QuilletMessage>("quillet/decorated/4/flush", kLog, 1,
                             kDecorated | quillet::LOG_OPT_FLUSH, 4);

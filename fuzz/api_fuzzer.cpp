@@ -748,7 +748,7 @@ int32_t chooseNumber(FuzzedDataProvider& in, char role) {
         case 's':
             return in.ConsumeIntegralInRange(-1, LOG_MAX_BUFFER_LINES + 1);
         case 'o':
-            return in.ConsumeIntegralInRange(0, 63);
+            return in.ConsumeIntegralInRange(0, 1023);
         case 'l':
             return in.ConsumeIntegralInRange(-1, 6);
         case 'k':
@@ -834,7 +834,23 @@ std::string describe(const Value& v, char role) {
     return std::to_string(v.number);
 }
 
+// One of the engine's events of the game's course, the end of a frame or a room entered, with
+// any data a 64-bit engine could pass: the stamps of LOG_OPT_ROOM and LOG_OPT_FRAME show them.
+void sendGameEvent(FuzzedDataProvider& in) {
+    const bool room = in.ConsumeBool();
+    const intptr_t data = in.ConsumeBool() ? in.ConsumeIntegralInRange<intptr_t>(-1, 300)
+                                           : in.ConsumeIntegral<intptr_t>();
+    const int event = room ? 0x100 : 4;
+    state->trace +=
+        "  (engine) event " + std::to_string(event) + ", data " + std::to_string(data) + "\n";
+    require(AGS_EngineOnEvent(event, data) == 0, "an event of the game's course was claimed");
+}
+
 void callOne(FuzzedDataProvider& in) {
+    if (in.ConsumeIntegralInRange(0, 15) == 0) {
+        sendGameEvent(in);
+        return;
+    }
     const Function& f =
         state->functions[in.ConsumeIntegralInRange<std::size_t>(0, state->functions.size() - 1)];
     if (f.name == "createLogger" && state->live.size() >= kMaxLiveLoggers) return;

@@ -217,6 +217,8 @@ TEST(LoggerLine, StampShowsTheCurrentSecond) {
         {LOG_OPT_DATE | LOG_OPT_TIME, "[ %Y.%m.%d %H.%M.%S ] x"},
         {LOG_OPT_TIME | LOG_OPT_USE_LOCALE, "[ %X ] x"},
         {LOG_OPT_DATE | LOG_OPT_TIME | LOG_OPT_USE_LOCALE, "[ %x %X ] x"},
+        // No room has been entered in this process.
+        {LOG_OPT_DATE | LOG_OPT_TIME | LOG_OPT_ROOM, "[ %Y.%m.%d %H.%M.%S room - ] x"},
     };
     for (int round = 0; round < 2; ++round) {
         if (round == 1) {
@@ -261,6 +263,9 @@ TEST(LoggerLine, MillisecondsShowThisMomentAndMoveWithinASecond) {
          R"(\[ \d{4}\.\d{2}\.\d{2} (\d{2})\.(\d{2})\.(\d{2})\.(\d{3}) \] x)"},
         {LOG_OPT_TIME | LOG_OPT_USE_LOCALE | LOG_OPT_MSEC,
          R"(\[ (\d{2}):(\d{2}):(\d{2})\.(\d{3}) \] x)"},
+        // No frame has been counted in this process.
+        {LOG_OPT_TIME | LOG_OPT_MSEC | LOG_OPT_FRAME,
+         R"(\[ (\d{2})\.(\d{2})\.(\d{2})\.(\d{3}) frame 0 \] x)"},
     };
     for (const auto& v : variants) {
         SCOPED_TRACE(v.pattern);

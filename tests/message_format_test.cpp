@@ -20,7 +20,10 @@
 #include "engine_slots.h"
 
 #ifdef __linux__
+#include <cerrno>
+
 #include "platform/memory.h"
+#include "support/own_program.h"
 #endif
 
 namespace quillet {
@@ -385,10 +388,10 @@ TEST(MessageFormatTest, PrecisionBoundsHowFarAStringIsRead) {
     munmap(pages, 2 * page);
 }
 
-// The plugin takes the page size for a constant, to mask addresses on the message path: the
-// system must agree.
-TEST(PageProbeTest, TheSystemsPageSizeIsTheOneThePluginAssumes) {
-    EXPECT_EQ(kPage, platform::kPageBytes);
+// The plugin keeps the page size it asked the system for, to mask addresses on the message
+// path: 4 KiB on x86, and on ARM whatever the kernel was built with.
+TEST(PageProbeTest, ThePluginWorksInTheSystemsPageSize) {
+    EXPECT_EQ(platform::pageBytes(), kPage);
 }
 #endif
 
@@ -408,10 +411,17 @@ TEST(PageProbeTest, EachQuestionTellsReadablePagesFromTheRest) {
     };
 
     using platform::PageAnswer;
-    const std::uintptr_t kernelPage = UINTPTR_MAX & ~std::uintptr_t{4095};
+    const std::uintptr_t kernelPage = UINTPTR_MAX & ~std::uintptr_t{kPage - 1};
     for (auto ask : {platform::askByCopy, platform::askBySignalMask}) {
         const bool copy = ask == platform::askByCopy;
         SCOPED_TRACE(copy ? "process_vm_readv" : "rt_sigprocmask");
+        errno = 0;
+        if (copy && test_support::underEmulator() && ask(at(0)) == PageAnswer::Unknown &&
+            errno == ENOSYS) {
+            // qemu-user has no process_vm_readv: the plugin asks the other way, below.
+            for (std::size_t index : {1, 2, 3}) EXPECT_EQ(ask(at(index)), PageAnswer::Unknown);
+            continue;
+        }
         EXPECT_EQ(ask(at(0)), PageAnswer::Readable);
         EXPECT_EQ(ask(at(1)), PageAnswer::Readable);
         EXPECT_EQ(ask(at(2)), PageAnswer::Unreadable);

@@ -40,9 +40,9 @@ bool textsMayLieLow() {
     return lowTexts == LowTexts::Possible;
 }
 
-bool pageReadable(std::uintptr_t page) {
+bool pageReadable(std::uintptr_t page, unsigned shift) {
     const std::uint32_t now = ++knownPages.lookups;
-    KnownPage* const set = detail::knownSet(page);
+    KnownPage* const set = detail::knownSet(page, shift);
     for (int entry = 0; entry < 2; ++entry) {
         if (set[entry].page == page && now - set[entry].askedAt < kTrustedLookups) {
             if (entry == 1) std::swap(set[0], set[1]);
@@ -65,24 +65,26 @@ bool pageReadable(std::uintptr_t page) {
 namespace detail {
 
 std::size_t measureTextFurther(std::uintptr_t address, std::size_t limit, std::size_t measured) {
-    std::uintptr_t page = (address + measured) & ~(kPageBytes - 1);
+    const unsigned shift = platform::pageShift();
+    const std::uintptr_t bytes = std::uintptr_t{1} << shift;
+    std::uintptr_t page = (address + measured) & ~(bytes - 1);
     if (measured == 0) {
         if (static_cast<std::uint64_t>(address) < k4GiB && !textsMayLieLow()) return kNotReadable;
-        if (!pageReadable(page)) return kNotReadable;
-    } else if (page > kHighestText || !pageReadable(page)) {
+        if (!pageReadable(page, shift)) return kNotReadable;
+    } else if (page > kHighestText || !pageReadable(page, shift)) {
         return measured;
     }
     // Page by page, each asked about before it is read.
     const char* const text = reinterpret_cast<const char*>(address);
     std::size_t length = measured;
     for (;;) {
-        const auto restOfPage = static_cast<std::size_t>(page + kPageBytes - address) - length;
+        const auto restOfPage = static_cast<std::size_t>(page + bytes - address) - length;
         const std::size_t wanted = limit - length < restOfPage ? limit - length : restOfPage;
         const std::size_t found = strnlen(text + length, wanted);
         length += found;
         if (found < wanted || length == limit) return length;
-        page += kPageBytes;
-        if (page > kHighestText || !pageReadable(page)) return length;
+        page += bytes;
+        if (page > kHighestText || !pageReadable(page, shift)) return length;
     }
 }
 

@@ -11,7 +11,6 @@
 
 namespace quillet::format {
 
-using platform::kPageBytes;
 using platform::systemSaysReadable;
 
 // What measureText answers for a value that points at nothing readable.
@@ -49,9 +48,9 @@ static_assert(kNoCodeAtLoadOrUnload<KnownPages>);
 // beyond strnlen.
 extern KnownPages knownPages;
 
-// The set of two entries `page` belongs to.
-inline KnownPage* knownSet(std::uintptr_t page) {
-    return &knownPages.pages[2 * ((page / kPageBytes) % kKnownPageSets)];
+// The set of two entries `page` belongs to, in pages of 2 to the power of `shift` bytes.
+inline KnownPage* knownSet(std::uintptr_t page, unsigned shift) {
+    return &knownPages.pages[2 * ((page >> shift) % kKnownPageSets)];
 }
 
 // What measureText does when the page is not the first of its set, or the text goes on past
@@ -71,13 +70,17 @@ std::size_t measureTextFurther(std::uintptr_t address, std::size_t limit, std::s
 inline std::size_t measureText(std::uintptr_t address, std::size_t limit) {
     using namespace detail;
     if (address - kLowestText > kHighestText - kLowestText) return kNotReadable;
-    const std::uintptr_t page = address & ~(kPageBytes - 1);
-    const KnownPage& known = *knownSet(page);
+    // Pages are known only once measureTextFurther has asked the page size: before that, no
+    // page matches, whatever the shift.
+    const unsigned shift = platform::pageShiftAsked();
+    const std::uintptr_t bytes = std::uintptr_t{1} << shift;
+    const std::uintptr_t page = address & ~(bytes - 1);
+    const KnownPage& known = *knownSet(page, shift);
     if (known.page != page || knownPages.lookups + 1 - known.askedAt >= kTrustedLookups) {
         return measureTextFurther(address, limit, 0);
     }
     ++knownPages.lookups;
-    const auto restOfPage = static_cast<std::size_t>(page + kPageBytes - address);
+    const auto restOfPage = static_cast<std::size_t>(page + bytes - address);
     const std::size_t wanted = limit < restOfPage ? limit : restOfPage;
     const std::size_t length = strnlen(reinterpret_cast<const char*>(address), wanted);
     if (length < wanted || length == limit) return length;

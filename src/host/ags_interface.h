@@ -21,7 +21,7 @@ class IAGSEngine {
     int32_t pluginId;
 
     virtual void QUILLET_HOSTCALL AbortGame(const char* message) = 0;       // slot 1
-    virtual const char* QUILLET_HOSTCALL unusedGetEngineVersion() = 0;      // slot 2
+    virtual const char* QUILLET_HOSTCALL GetEngineVersion() = 0;            // slot 2
     virtual void QUILLET_HOSTCALL RegisterScriptFunction(const char* name,  // slot 3
                                                          void* address) = 0;
 #ifdef _WIN32
@@ -51,8 +51,11 @@ class IAGSEditor {
     ~IAGSEditor() = default;
 };
 
-// The events an engine plugin can ask for; the module asks for one and ignores it.
-constexpr int32_t kRequestedEngineEvent = 4;
+// The events an engine plugin can ask for. The end of each frame, after its drawing: it comes
+// once a frame, during a script's Wait too. The entering of a room, the first one's and again
+// after every restore: its data is the room's number.
+constexpr int32_t kFrameDrawnEvent = 4;
+constexpr int32_t kRoomEnteredEvent = 0x100;
 // The engine's saving of a game and its restoring: the data is the handle of the saved game's
 // file, to write the module's own bytes to, or to read them from. A saved game that holds none
 // of the module's bytes brings no restore event.

@@ -5,10 +5,13 @@
 // result with any of its upper 32 bits set is taken for a text, anything else for an int: an
 // int result must therefore reach it zero-extended (-4 as 0x00000000fffffffc). Leaving the
 // widening to the compiler is not enough: the upper half of a returned int is unspecified.
+// A text of the module's goes where the engine can read it (engine_texts.h).
 #pragma once
 
 #include <cstdarg>
 #include <cstdint>
+
+#include "host/engine_texts.h"
 
 namespace quillet::host {
 
@@ -16,7 +19,12 @@ inline intptr_t toEngine(int32_t value) {
     return static_cast<intptr_t>(static_cast<uint32_t>(value));
 }
 inline intptr_t toEngine(const char* text) {
-    return reinterpret_cast<intptr_t>(text);
+    return reinterpret_cast<intptr_t>(textForEngine(text));
+}
+// What the engine made or gave itself, in this call (a String, an object it knows by key):
+// it keeps that as the result on every engine.
+inline intptr_t engineValue(const void* object) {
+    return reinterpret_cast<intptr_t>(object);
 }
 
 template <class T>

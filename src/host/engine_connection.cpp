@@ -1,6 +1,8 @@
 #include "host/engine_connection.h"
 
 #include "host/engine_services.h"
+#include "host/engine_texts.h"
+#include "host/engine_version.h"
 #include "logger/engine_lines.h"
 #include "logger/log_constants.h"
 #include "logger/log_path.h"
@@ -17,6 +19,7 @@ struct Connection {
     RegisterManagedObjectFunction registerManagedObject = nullptr;
     AddManagedObjectReaderFunction addManagedObjectReader = nullptr;
     RegisterUnserializedObjectFunction registerUnserializedObject = nullptr;
+    ManagedObjectAddressFunction managedObjectAddressByKey = nullptr;
     CreateScriptStringFunction createScriptString = nullptr;
     FileTransferFunction fileWrite = nullptr;
     FileTransferFunction fileRead = nullptr;
@@ -56,6 +59,7 @@ void connectEngine(IAGSEngine* engine) {
     connection.registerManagedObject = findService(engine, kRegisterManagedObject);
     connection.addManagedObjectReader = findService(engine, kAddManagedObjectReader);
     connection.registerUnserializedObject = findService(engine, kRegisterUnserializedObject);
+    connection.managedObjectAddressByKey = findService(engine, kManagedObjectAddressByKey);
     connection.createScriptString = findService(engine, kCreateScriptString);
     connection.fileWrite = findService(engine, kFileWrite);
     connection.fileRead = findService(engine, kFileRead);
@@ -68,6 +72,10 @@ void connectEngine(IAGSEngine* engine) {
     }
     setLocationResolver(connection.resolveFilePath ? resolveFilePath : nullptr,
                         engine ? engine->version : 0);
+    // Once, at the start: the release decides where the texts handed back must lie, which the
+    // module settles before it holds any.
+    prepareEngineTexts(engine && keepsResultsTo32Bits(readEngineRelease(engine->GetEngineVersion()),
+                                                      sizeof(void*)));
 }
 
 void disconnectEngine() {
@@ -100,13 +108,12 @@ std::size_t resolveFilePath(const char* scriptPath, char* buffer, std::size_t bu
 }
 
 bool engineHasManagedObjects() {
-    return connection.registerManagedObject != nullptr;
+    return connection.engine && connection.engine->version >= kLoggerTypeSince;
 }
 
-void registerManagedObject(const void* object, void* callbacks) {
-    if (connection.registerManagedObject) {
-        connection.registerManagedObject(connection.engine, object, callbacks);
-    }
+int32_t registerManagedObject(const void* object, void* callbacks) {
+    if (!connection.registerManagedObject) return 0;
+    return connection.registerManagedObject(connection.engine, object, callbacks);
 }
 
 void addManagedObjectReader(const char* typeName, void* reader) {
@@ -119,6 +126,11 @@ void registerUnserializedObject(int32_t key, const void* object, void* callbacks
     if (connection.registerUnserializedObject) {
         connection.registerUnserializedObject(connection.engine, key, object, callbacks);
     }
+}
+
+void* managedObjectAddressByKey(int32_t key) {
+    if (!connection.managedObjectAddressByKey) return nullptr;
+    return connection.managedObjectAddressByKey(connection.engine, key);
 }
 
 const char* createScriptString(const char* text) {

@@ -21,11 +21,14 @@ void disconnectEngine();
 std::size_t resolveFilePath(const char* scriptPath, char* buffer, std::size_t bufferLength);
 
 // The managed-object services (engine_services.h), through the engine that started the module.
-// Whether the engine has them; the others do nothing (registrations) or answer null without.
+// Whether the engine has all that the Logger type needs; the others do nothing (registrations)
+// or answer 0 or null without.
 bool engineHasManagedObjects();
-void registerManagedObject(const void* object, void* callbacks);
+// The engine's key for the object.
+int32_t registerManagedObject(const void* object, void* callbacks);
 void addManagedObjectReader(const char* typeName, void* reader);
 void registerUnserializedObject(int32_t key, const void* object, void* callbacks);
+void* managedObjectAddressByKey(int32_t key);
 const char* createScriptString(const char* text);
 
 // One line about the module itself in the engine's log: through Log at warn level where the

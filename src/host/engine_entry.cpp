@@ -3,6 +3,7 @@
 
 #include "host/engine_connection.h"
 #include "host/entry_points.h"
+#include "host/game_events.h"
 #include "host/logger_type.h"
 #include "host/plugin_version.h"
 #include "host/saved_game_events.h"
@@ -34,9 +35,13 @@ void AGS_EngineStartup(IAGSEngine* engineInterface) {
     }
     for (const ScriptMember& member : kLoggerMembers) {
         engine->RegisterScriptFunction(member.registeredName, member.address());
+        if (const char* imported = variadicImportName(member)) {
+            engine->RegisterScriptFunction(imported, member.address());
+        }
         if (member.setterName) engine->RegisterScriptFunction(member.setterName, member.setter());
     }
-    engine->RequestEventHook(kRequestedEngineEvent);
+    // Where the game is, for the stamps: each frame's end and each room entered.
+    engine->RequestEventHook(kFrameDrawnEvent | kRoomEnteredEvent);
     // The loggers follow the saved game.
     engine->RequestEventHook(kSaveGameEvent | kRestoreGameEvent);
     connectEngine(engine);
@@ -50,8 +55,22 @@ intptr_t AGS_EngineOnEvent(int event, intptr_t data) {
     // No engine, no file to read or write: a host that sends these without starting the
     // module first gets nothing done.
     if (!engine) return 0;
-    if (event == kSaveGameEvent) saveLoggersToEngineFile(static_cast<int32_t>(data));
-    if (event == kRestoreGameEvent) restoreLoggersFromEngineFile(static_cast<int32_t>(data));
+    switch (event) {
+        case kFrameDrawnEvent:
+            frameDrawn();
+            break;
+        case kRoomEnteredEvent:
+            roomEntered(data);
+            break;
+        case kSaveGameEvent:
+            saveLoggersToEngineFile(static_cast<int32_t>(data));
+            break;
+        case kRestoreGameEvent:
+            restoreLoggersFromEngineFile(static_cast<int32_t>(data));
+            break;
+        default:
+            break;
+    }
     return 0;
 }
 

@@ -54,13 +54,14 @@ using AddManagedObjectReaderFunction = void(QUILLET_HOSTCALL*)(IAGSEngine*, cons
 using RegisterUnserializedObjectFunction = void(QUILLET_HOSTCALL*)(IAGSEngine*, int32_t key,
                                                                    const void* object,
                                                                    void* callbacks);
+using ManagedObjectAddressFunction = void*(QUILLET_HOSTCALL*)(IAGSEngine*, int32_t key);
 using CreateScriptStringFunction = const char*(QUILLET_HOSTCALL*)(IAGSEngine*, const char* text);
 // FWrite and FRead on a saved game's file handle.
 using FileTransferFunction = int32_t(QUILLET_HOSTCALL*)(IAGSEngine*, void* buffer, int32_t length,
                                                         int32_t handle);
 
-// The services the module may use, as measured in the engines (interface 26 is AGS 3.6.0, 28
-// is 3.6.1, 30 is 3.6.2 and later).
+// The services the module may use, as measured in the engines (interface 25 is AGS 3.5.1, 26
+// is 3.6.0, 28 is 3.6.1, 30 is 3.6.2 and later).
 //
 // A debug-level line in the engine's log, hidden unless the engine shows debug output.
 inline constexpr EngineService<PrintDebugConsoleFunction> kPrintDebugConsole{11, 52, 49};
@@ -77,24 +78,26 @@ inline constexpr EngineService<LogFunction> kLog{29, 101, 95};
 inline constexpr EngineService<FileTransferFunction> kFileWrite{kOldestEngineInterface, 21, 18};
 inline constexpr EngineService<FileTransferFunction> kFileRead{kOldestEngineInterface, 22, 19};
 
-// The managed-object services, slots 73 to 78 (Windows) and 69 to 74. They were measured in
-// engines of interface 30; every engine of 27 and later has them, as its table reaches slot
-// 98 (ResolveFilePath) and an interface only ever grows at its end. An older engine has no
-// Logger type: its Create answers null.
-inline constexpr int32_t kManagedObjectsSince = 27;
+// The managed-object services, slots 73 to 78 (Windows) and 69 to 74, each from the interface
+// version that brought it. The Logger type needs them all, the reference counts' slots (79,
+// 80 and 75, 76) too, which came last: from kLoggerTypeSince on (AGS 3.4 and later), and an
+// older engine has no Logger type: its Create answers null.
+inline constexpr int32_t kLoggerTypeSince = 18;
 // Makes `object` a script value and answers the engine's key for it. An object a script
-// function returns must be registered first (once: the engine knows it from then on).
-inline constexpr EngineService<RegisterManagedObjectFunction> kRegisterManagedObject{
-    kManagedObjectsSince, 73, 69};
+// function returns the first time must be registered in that call (once: the engine knows it
+// from then on).
+inline constexpr EngineService<RegisterManagedObjectFunction> kRegisterManagedObject{15, 73, 69};
 // The reader that rebuilds a type's objects from a saved game.
-inline constexpr EngineService<AddManagedObjectReaderFunction> kAddManagedObjectReader{
-    kManagedObjectsSince, 74, 70};
+inline constexpr EngineService<AddManagedObjectReaderFunction> kAddManagedObjectReader{15, 74, 70};
 // From within a reader: `object` is the rebuilt object of the saved one `key` named.
 inline constexpr EngineService<RegisterUnserializedObjectFunction> kRegisterUnserializedObject{
-    kManagedObjectsSince, 75, 71};
+    15, 75, 71};
+// The object the engine knows under `key`. An object a script function returns again goes
+// back through this, in that call: the engine then keeps the result as the object whatever
+// it does with a bare address (engines before AGS 3.6.2.7 keep only its low 32 bits).
+inline constexpr EngineService<ManagedObjectAddressFunction> kManagedObjectAddressByKey{16, 76, 72};
 // A String of the engine's with a copy of `text`, which a script may keep as long as it likes.
-inline constexpr EngineService<CreateScriptStringFunction> kCreateScriptString{kManagedObjectsSince,
-                                                                               78, 74};
+inline constexpr EngineService<CreateScriptStringFunction> kCreateScriptString{17, 78, 74};
 
 // The service's function in `engine`'s table of operations, or nullptr when there is no engine
 // or its interface version has no such slot.

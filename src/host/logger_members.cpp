@@ -4,6 +4,8 @@
 // "", bools: false) before any argument is looked at. Texts go back as the engine's own
 // Strings, which keep their text when the logger changes.
 #include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "host/engine_abi.h"
@@ -25,7 +27,7 @@ intptr_t toScript(int32_t value) {
     return toEngine(value);
 }
 intptr_t toScript(const char* text) {
-    return toEngine(createScriptString(text));
+    return engineValue(createScriptString(text));
 }
 
 template <class Result>
@@ -215,5 +217,39 @@ constexpr ScriptMember kMembers[] = {
 }  // namespace
 
 constexpr ScriptMemberTable kLoggerMembers{kMembers, std::size(kMembers)};
+
+namespace {
+
+// Room for each member's import name: the registered name and "^1NN".
+constexpr std::size_t kImportNameBytes = 64;
+char importNames[std::size(kMembers)][kImportNameBytes];
+
+// 100 plus the count of the fixed parameters before the `...` that ends the parameter list of
+// `declaration`, or -1 when it has none.
+int variadicSuffix(const char* declaration) {
+    const char* open = std::strchr(declaration, '(');
+    const char* close = std::strrchr(declaration, ')');
+    if (!open || !close || close < open) return -1;
+    const char* last = close;
+    while (last > open && last[-1] == ' ') --last;
+    if (last - open < 4 || std::strncmp(last - 3, "...", 3) != 0) return -1;
+    int fixed = 0;
+    for (const char* c = open + 1; c < last - 3; ++c) fixed += *c == ',' ? 1 : 0;
+    return 100 + fixed;
+}
+
+}  // namespace
+
+const char* variadicImportName(const ScriptMember& member) {
+    std::size_t index = 0;
+    while (index < std::size(kMembers) && &kMembers[index] != &member) ++index;
+    if (index == std::size(kMembers)) return nullptr;
+    const int suffix = variadicSuffix(member.declaration);
+    if (suffix < 0) return nullptr;
+    char* name = importNames[index];
+    const int length =
+        std::snprintf(name, kImportNameBytes, "%s^%d", member.registeredName, suffix);
+    return length > 0 && static_cast<std::size_t>(length) < kImportNameBytes ? name : nullptr;
+}
 
 }  // namespace quillet::host

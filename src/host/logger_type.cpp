@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/engine_abi.h"
 #include "host/engine_connection.h"
 #include "registry/logger_registry.h"
 #include "registry/saved_bytes.h"
@@ -62,6 +63,7 @@ void LoggerTypeReader::Unserialize(int key, const char* data, int size) {
     // the id is all a handle can take now. A full pool leaves the script's variable invalid,
     // which the engine reports when the script uses it.
     if (LoggerHandle* handle = loggerHandles().makeHandle(savedLoggerId(data, size))) {
+        handle->engineKey = key;
         registerUnserializedObject(key, handle, &callbacks);
     }
 }
@@ -72,15 +74,18 @@ void registerLoggerType() {
 
 intptr_t handleValueFor(int32_t loggerId) {
     if (loggerId < LOG_ID_START || !loggerRegistry().findLoggerById(loggerId)) return 0;
+    if (!engineHasManagedObjects()) return 0;
+    // Either way the engine sets the call's result itself, and keeps it as the object it is,
+    // on every engine: an engine before AGS 3.6.2.7 would keep only the low 32 bits of a bare
+    // address.
     LoggerHandles& handles = loggerHandles();
-    LoggerHandle* handle = handles.existingHandleOn(loggerId);
-    if (!handle) {
-        if (!engineHasManagedObjects()) return 0;
-        handle = handles.makeHandle(loggerId);
-        if (!handle) return 0;
-        registerManagedObject(handle, &callbacks);
+    if (LoggerHandle* handle = handles.existingHandleOn(loggerId)) {
+        return engineValue(managedObjectAddressByKey(handle->engineKey));
     }
-    return reinterpret_cast<intptr_t>(handle);
+    LoggerHandle* handle = handles.makeHandle(loggerId);
+    if (!handle) return 0;
+    handle->engineKey = registerManagedObject(handle, &callbacks);
+    return engineValue(handle);
 }
 
 Logger* liveLoggerAt(intptr_t value) {

@@ -68,4 +68,12 @@ extern const ScriptFunctionTable kScriptFunctions;
 // The Logger type's members (logger_members.cpp), in the order of the header's block.
 extern const ScriptMemberTable kLoggerMembers;
 
+// The name a script compiler gives the import of a variadic member of kLoggerMembers: its
+// registered name, '^' and 100 plus the count of its fixed parameters, read off its
+// declaration ("Logger::Warn^101" for `int Warn(const string format, ...)`). Engines before
+// AGS 3.6.2.4 strip only a suffix of one or two digits when they look an import up, so such a
+// member is registered under this name as well; later engines find either. Null for a member
+// that is not variadic. The text stays while the module is loaded, as an engine may keep it.
+const char* variadicImportName(const ScriptMember& member);
+
 }  // namespace quillet::host

@@ -38,6 +38,8 @@ enum : int32_t {
     LOG_OPT_LEVEL = 32,
     LOG_OPT_ENGINE = 64,  // each line goes to the engine's own log too
     LOG_OPT_MSEC = 128,   // the time of the stamp shows milliseconds
+    LOG_OPT_ROOM = 256,   // the stamp shows the room the game is in
+    LOG_OPT_FRAME = 512,  // the stamp shows the frames drawn since the game started
 };
 
 enum : int32_t {

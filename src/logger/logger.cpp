@@ -4,6 +4,7 @@
 
 #include "logger/change_lock.h"
 #include "logger/engine_lines.h"
+#include "logger/game_position.h"
 #include "logger/line_end.h"
 #include "logger/log_constants.h"
 #include "logger/log_path.h"
@@ -279,19 +280,25 @@ int32_t Logger::store(int32_t level, const char* text, std::size_t length, Decor
 bool Logger::storeDecorated(LineBuffer::Destination destination, const char* text,
                             std::size_t length) {
     const int32_t level = destination.level;
-    // The decorations in their order, each followed by one space; then the text.
+    // The decorations in their order, each followed by one space; then the text. A stamp with
+    // the position is two of them (stamp.h).
     struct Part {
         const char* text;
         std::size_t length;
     };
-    Part parts[3];
+    Part parts[4];
     int partCount = 0;
     std::size_t total = length;
     const auto decorate = [&](const char* part, std::size_t partLength) {
         parts[partCount++] = {part, partLength};
         total += partLength + 1;
     };
-    if (options_ & (LOG_OPT_DATE | LOG_OPT_TIME)) {
+    if (options_ & kPositionOptions) {
+        const StampText opening = stampOpening(options_);
+        decorate(opening.text, opening.length);
+        const PositionText position = positionText(options_);
+        decorate(position.text, position.length);
+    } else if (options_ & (LOG_OPT_DATE | LOG_OPT_TIME)) {
         const StampText stamp = currentStamp(options_);
         decorate(stamp.text, stamp.length);
     }

@@ -1,10 +1,16 @@
-// The date and time stamp of a log line: "[ 2003.05.17 09.04.59 ]" and its variants.
+// The stamp of a log line: "[ 2003.05.17 09.04.59 ]", "[ 2003.05.17 09.04.59 room 3 frame 1234 ]"
+// and their variants.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "logger/log_constants.h"
+
 namespace quillet {
+
+// The options of a stamp that shows where in the game the line was recorded.
+constexpr int32_t kPositionOptions = LOG_OPT_ROOM | LOG_OPT_FRAME;
 
 struct StampText {
     const char* text;
@@ -17,5 +23,16 @@ struct StampText {
 // time ("09.04.59.123", "09:04:59.123" with the locale's time) and need LOG_OPT_TIME. The text
 // stays valid until the next call.
 StampText currentStamp(int32_t options);
+
+// A stamp that shows the position (kPositionOptions) comes in two pieces, joined by one space,
+// so that neither is composed anew for each frame: this opening, with the date and time
+// `options` asks for as currentStamp gives them ("[ 2003.05.17 09.04.59"), or "[" alone,
+// reading no clock; then the position up to the closing bracket, as game_position.h keeps it
+// ("room 3 frame 1234 ]").
+inline StampText stampOpening(int32_t options) {
+    if (!(options & (LOG_OPT_DATE | LOG_OPT_TIME))) return {"[", 1};
+    const StampText stamp = currentStamp(options);
+    return {stamp.text, stamp.length - 2};  // without its " ]"
+}
 
 }  // namespace quillet

@@ -12,7 +12,8 @@
 // maps itself lands high there (mmap without a hint; VirtualAlloc top-down in regions well
 // under 64 MiB, the size above which Wine places even top-down regions low). So small texts
 // are carved out of 64 KiB regions of our own, in power-of-two classes with a free list each,
-// and larger ones get a mapping each, given back to the OS on release.
+// and larger ones get a mapping each, given back to the OS on release. For an engine that keeps
+// results to 32 bits the regions and mappings are asked for below 2 GiB instead.
 //
 // The plugin is only ever called from the engine's script thread, so there are no locks.
 // Regions stay mapped until the process ends: a process with a few hundred loggers uses one
@@ -28,7 +29,7 @@ constexpr std::size_t kSmallestClass = 32;  // holds a typical name or prefix wi
 constexpr int kClassCount = 8;              // 32, 64, ..., 4096
 constexpr std::size_t kLargestClass = kSmallestClass << (kClassCount - 1);
 constexpr std::size_t kRegionBytes = 64 * 1024;
-// Only ever used on 64-bit hosts; see mapStorage.
+// Only ever used on 64-bit hosts; see mapHigh.
 constexpr std::uintptr_t kFirstHint = static_cast<std::uintptr_t>(std::uint64_t{1} << 32);
 
 constexpr std::size_t classBytes(int index) {
@@ -45,7 +46,8 @@ struct Pool {
     char* freeLists[kClassCount];  // each free block starts with the next one's address
     char* carve;                   // the unused rest of the newest region
     char* carveEnd;
-    std::uintptr_t nextHint;  // see mapStorage
+    std::uintptr_t nextHint;  // see mapHigh
+    bool low;                 // see placeTextStorageLow
 };
 static_assert(kNoCodeAtLoadOrUnload<Pool>);
 Pool pool{};
@@ -69,7 +71,7 @@ using platform::unmapMemory;
 // number, while no text at all would make setting the name fail.
 constexpr int kPlacementTries = 24;  // the last step goes past 1 TiB above the first hint
 
-char* mapStorage(std::size_t bytes) {
+char* mapHigh(std::size_t bytes) {
     char* block = mapMemory(0, bytes);
     if (!block || isHigh(block)) return block;
     if (pool.nextHint == 0) pool.nextHint = kFirstHint;
@@ -88,6 +90,16 @@ char* mapStorage(std::size_t bytes) {
         step *= 2;
     }
     return block;
+}
+
+// The free lists and the region being carved serve both placements: a module is placed once,
+// when its engine starts it, before it holds any text. Only a second engine starting the same
+// module (a test's) finds blocks of the other placement, which the boundary answers for.
+char* mapStorage(std::size_t bytes) {
+    if (pool.low) {
+        if (char* block = platform::mapMemoryBelow2GiB(bytes)) return block;
+    }
+    return mapHigh(bytes);
 }
 
 void pushFree(int index, char* block) {
@@ -131,6 +143,10 @@ char* acquireSmall(int index) {
 
 }  // namespace
 
+void placeTextStorageLow(bool low) {
+    pool.low = low;
+}
+
 char* acquireTextStorage(std::size_t bytes, std::size_t& granted) {
     granted = 0;
     if (!kPointersAreWide) {
@@ -146,7 +162,7 @@ char* acquireTextStorage(std::size_t bytes, std::size_t& granted) {
         if (block) granted = classBytes(index);
         return block;
     }
-    const std::size_t page = platform::kPageBytes;
+    const std::size_t page = platform::pageBytes();
     if (bytes > SIZE_MAX - (page - 1)) return nullptr;
     const std::size_t size = (bytes + page - 1) / page * page;
     char* block = mapStorage(size);

@@ -39,16 +39,17 @@ int openFile(const char* path, int flags) {
     return retryInterrupted([&] { return ::open(path, flags | kAlwaysFlags, 0666); });
 }
 
-// On the x86 Linux systems the engines run on, the system's fstat is called directly: the C
-// library's own fstat is of a symbol version newer than the C library of the oldest of them.
-// The kernel fills the C library's struct as that is laid out for the call: stat on x86-64,
-// stat64 on 32-bit x86.
-#if defined(__linux__) && defined(__i386__)
+// On Linux the system's fstat is called directly: the C library's own fstat is of a symbol
+// version newer than the C library of the oldest systems the engines run on (on x86), or than
+// any C library of the processor (on ARM, where it is GLIBC_2.33). The kernel fills the C
+// library's struct as that is laid out for the call: stat on the 64-bit processors, stat64 on
+// the 32-bit ones.
+#if defined(__linux__) && (defined(__i386__) || defined(__arm__))
 using KernelStatus = struct stat64;
 bool readStatus(int file, KernelStatus& status) {
     return syscall(SYS_fstat64, file, &status) == 0;
 }
-#elif defined(__linux__) && defined(__x86_64__)
+#elif defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
 using KernelStatus = struct stat;
 bool readStatus(int file, KernelStatus& status) {
     return syscall(SYS_fstat, file, &status) == 0;

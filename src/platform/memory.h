@@ -3,21 +3,37 @@
 // memory that is not mapped, or mapped without read access, would end the game).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
-// kPageBytes is measured, not asked: a build for another processor must measure its own.
-#if !defined(__i386__) && !defined(__x86_64__)
-#error "the page size below is x86's: measure this processor's before building for it"
-#endif
-
 namespace quillet::platform {
 
-// The page size of every processor we build for (x86, 32- and 64-bit), on every system: the
-// unit the system maps memory and sets access rights in. Larger pages are whole numbers of
-// these, and access rights never differ within one. Constant, so that a text's page costs a
-// mask on the message path.
-constexpr std::uintptr_t kPageBytes = 4096;
+namespace detail {
+// The system's page size as a power of two, once asked; 0 before (no page is 1 byte). Atomic
+// only so that two threads asking at once is no race: a relaxed load is a plain load on every
+// processor we build for.
+extern std::atomic<unsigned> systemPageShift;
+// Asks the system (sysconf, GetSystemInfo), keeps the answer in systemPageShift and returns it.
+unsigned askPageShift();
+}  // namespace detail
+
+// The unit the system maps memory and sets access rights in is 2 to the power of this: 4 KiB
+// on x86; 4, 16 or 64 KiB on ARM, as the kernel was built (the Raspberry Pi 5's uses 16).
+// Larger pages are whole numbers of these, and access rights never differ within one. Asked
+// once and kept, so that a text's page costs a load, a shift and a mask on the message path.
+inline unsigned pageShift() {
+    const unsigned shift = detail::systemPageShift.load(std::memory_order_relaxed);
+    return shift != 0 ? shift : detail::askPageShift();
+}
+inline std::uintptr_t pageBytes() {
+    return std::uintptr_t{1} << pageShift();
+}
+// pageShift as far as it was asked: 0 before its first call. For a path that only acts on what
+// was learned after that call, and so has nothing to act on before it.
+inline unsigned pageShiftAsked() {
+    return detail::systemPageShift.load(std::memory_order_relaxed);
+}
 
 // `bytes` of fresh memory, readable and writable and zero-filled, that stays until
 // unmapMemory. With `hint` 0 the system places it where it chooses: on POSIX as mmap does, on
@@ -25,8 +41,15 @@ constexpr std::uintptr_t kPageBytes = 4096;
 // is free; when it is not, mmap places it as it chooses and Windows refuses. nullptr when the
 // system refuses.
 char* mapMemory(std::uintptr_t hint, std::size_t bytes);
-// Gives back the whole of a block from mapMemory, of the `bytes` it was asked for.
+// Gives back the whole of a block from mapMemory or mapMemoryBelow2GiB, of the `bytes` it
+// was asked for.
 void unmapMemory(char* block, std::size_t bytes);
+
+// `bytes` of fresh memory as mapMemory gives, lying wholly below 2 GiB, where a 64-bit engine
+// that keeps a result to its low 32 bits (and widens it with its sign) still finds it. Linux on
+// x86-64 asks the kernel for such a place (MAP_32BIT); Windows is searched for a free range
+// there. nullptr when none can be had.
+char* mapMemoryBelow2GiB(std::size_t bytes);
 
 // Whether the page that starts at `page` can be read now. A system call or two; false where
 // the system cannot tell. Leaves errno as it found it: the host may look at it after calling

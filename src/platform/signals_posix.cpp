@@ -115,7 +115,7 @@ void onFatalSignal(int number, siginfo_t* info, void* context) {
 }
 
 void installAlternateStack() {
-    const std::size_t guard = kPageBytes;
+    const std::size_t guard = pageBytes();
     const std::size_t bytes = guard + kStackBytes;
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) return;

@@ -40,14 +40,14 @@ LoggerHandle* LoggerHandles::makeHandle(int32_t loggerId) {
         if (reach_ == kHandleCapacity) return nullptr;
         found = &entries_[reach_++];
     }
-    *found = {loggerId, 1};
+    *found = {loggerId, 1, 0, 0};
     ++inUse_;
     return found;
 }
 
 void LoggerHandles::release(LoggerHandle& handle) {
     if (!handle.inUse) return;
-    handle = {kNoLogger, 0};
+    handle = {kNoLogger, 0, 0, 0};
     --inUse_;
 }
 

@@ -6,8 +6,10 @@
 //
 // Handles are the objects whose addresses the engine keeps, and a 64-bit engine cannot keep
 // an address between 2 and 4 GiB: they live in text storage, which lies at 4 GiB or above on
-// 64-bit hosts. Their number is fixed (kHandleCapacity), taken as one block at the first
-// handle made: a script that asks for more gets none rather than a crash.
+// 64-bit hosts (below 2 GiB for an engine that keeps results to 32 bits). Each keeps the key
+// the engine gave it, by which it goes back to the engine whenever a script is handed it
+// again. Their number is fixed (kHandleCapacity), taken as one block at the first handle
+// made: a script that asks for more gets none rather than a crash.
 #pragma once
 
 #include <cstddef>
@@ -24,12 +26,18 @@ struct LoggerHandle {
     int32_t loggerId;
     // Zero for a free entry of the pool.
     int32_t inUse;
+    // The engine's key for it, from its registration or its rebuilding from a saved game.
+    int32_t engineKey;
+    // Makes the size a power of two, so that finding a handle from its address, which every
+    // message through a handle does, takes a mask and a shift rather than a division.
+    int32_t unused;
 };
+static_assert((sizeof(LoggerHandle) & (sizeof(LoggerHandle) - 1)) == 0);
 
 class LoggerHandles {
   public:
     static constexpr int32_t kNoLogger = 0;
-    // Many more handles than loggers a game keeps at once; one block of 16 KiB.
+    // Many more handles than loggers a game keeps at once; one block of 32 KiB.
     static constexpr int32_t kHandleCapacity = 2048;
 
     constexpr LoggerHandles() = default;
@@ -38,9 +46,9 @@ class LoggerHandles {
 
     // The handle already held on the logger of `loggerId`, or null.
     LoggerHandle* existingHandleOn(int32_t loggerId) const;
-    // A new handle on `loggerId` (kNoLogger included): null when the pool is full or no
-    // storage could be had. The caller makes sure the logger has no handle yet where that
-    // matters.
+    // A new handle on `loggerId` (kNoLogger included), with no engine key yet: null when the
+    // pool is full or no storage could be had. The caller makes sure the logger has no handle
+    // yet where that matters.
     LoggerHandle* makeHandle(int32_t loggerId);
     // The handle at `address` when it is one of ours and in use, else null: the engine hands
     // back what it was given, but an address is checked before it is believed.

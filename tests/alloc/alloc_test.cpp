@@ -195,9 +195,10 @@ TEST_F(PluginAllocations, CreatingALoggerIsCountedInsideThePlugin) {
 }
 
 // Every form of message, decorated and bare, with buffers of 4 and 20 lines, so that lines
-// are composed, buffered, written out and handed to the file over and over; and to the
-// engine's log with milliseconds in the stamp (the stand-in engine only counts those lines, so
-// that what is counted here is the plugin's).
+// are composed, buffered, written out and handed to the file over and over; to the engine's
+// log with milliseconds in the stamp (the stand-in engine only counts those lines, so that what
+// is counted here is the plugin's); and with the room and the frame in the stamp, while the
+// engine draws frames and changes rooms in between.
 TEST_F(PluginAllocations, MessagesAllocateNothingOnceWarm) {
     host.engine.keepEngineLog = false;
     const int32_t decorated = createLogger(folder.path("decorated.log"), kDecorated, 4);
@@ -205,7 +206,15 @@ TEST_F(PluginAllocations, MessagesAllocateNothingOnceWarm) {
     const std::string longBufferName = folder.path("decorated20.log");
     createLogger(longBufferName, kDecorated, 20);
     createLogger(folder.path("engine.log"), kDecorated | LOG_OPT_MSEC | LOG_OPT_ENGINE, 4);
+    createLogger(folder.path("position.log"),
+                 kDecorated | LOG_OPT_MSEC | LOG_OPT_ROOM | LOG_OPT_FRAME, 4);
     ASSERT_EQ(call("setActiveLoggerById", decorated), LOG_OK);
+    // Called as the engine calls it, with nothing of the stand-in's in between.
+    const auto onEvent =
+        reinterpret_cast<intptr_t (*)(int, intptr_t)>(host.library.symbol("AGS_EngineOnEvent"));
+    ASSERT_NE(onEvent, nullptr);
+    constexpr int kFrameDrawn = 4;
+    constexpr int kRoomEntered = 0x100;
 
     const ScriptFunction log = function("log");
     const ScriptFunction logById = function("logById");
@@ -225,6 +234,8 @@ TEST_F(PluginAllocations, MessagesAllocateNothingOnceWarm) {
                                        slot("bob")};
             logByName.call(byName, 5);
             logAll.call(plain, 4);
+            onEvent(kFrameDrawn, 0);
+            if (i % 16 == 0) onEvent(kRoomEntered, i % 300);
         }
     };
     burst(2000);

@@ -17,6 +17,7 @@
 #include "platform/signals.h"
 #include "plugin_host.h"
 #include "support/log_lines.h"
+#include "support/own_program.h"
 #include "support/temp_dir.h"
 
 #ifdef _WIN32
@@ -78,12 +79,11 @@ Ending runChild(const std::vector<std::string>& arguments) {
     GetExitCodeProcess(process, &ending.code);
     CloseHandle(process);
 #else
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<std::string> words = test_support::programWords(program);
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv = test_support::argumentVector(words);
     pid_t child = 0;
-    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
         ADD_FAILURE() << "cannot start " << program;
         return ending;
     }

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine_paths.h"
+#include "support/own_program.h"
 #include "support/shell_command.h"
 
 namespace quillet::doc_examples {
@@ -80,7 +81,7 @@ struct Outcome {
 Outcome runQuilletRun(const Runner& runner, const Lines& arguments, const fs::path& folder) {
     const std::string out = folder.string() + ".stdout";
     const std::string err = folder.string() + ".stderr";
-    std::string command = shellWord(runner.quilletRun);
+    std::string command = test_support::programCommand(runner.quilletRun);
     for (const std::string& argument : arguments) command += " " + shellWord(argument);
     command += " >" + shellWord(out) + " 2>" + shellWord(err);
 

@@ -74,6 +74,42 @@ TEST(EngineServiceTable, EachServiceReachesItsOperationOnTheVersionsThatHaveIt) 
     }
 }
 
+// The managed-object services came one interface after another; from 18 on an engine has all
+// the Logger type needs.
+TEST(EngineServiceTable, TheManagedObjectServicesComeFromTheirInterfacesOn) {
+    for (int32_t version : {14, 15, 16, 17, 18, 30}) {
+        SCOPED_TRACE(version);
+        FakeEngine engine(version);
+        host::IAGSEngine* const object = engine.agsInterface();
+        const auto registerObject = findService(object, host::kRegisterManagedObject);
+        const auto addReader = findService(object, host::kAddManagedObjectReader);
+        const auto registerRebuilt = findService(object, host::kRegisterUnserializedObject);
+        const auto byKey = findService(object, host::kManagedObjectAddressByKey);
+        const auto makeString = findService(object, host::kCreateScriptString);
+        EXPECT_EQ(registerObject != nullptr, version >= 15);
+        EXPECT_EQ(addReader != nullptr, version >= 15);
+        EXPECT_EQ(registerRebuilt != nullptr, version >= 15);
+        EXPECT_EQ(byKey != nullptr, version >= 16);
+        EXPECT_EQ(makeString != nullptr, version >= 17);
+        EXPECT_EQ(version >= host::kLoggerTypeSince, version >= 18);
+        static const char thing[] = "a thing";
+        if (registerObject && byKey) {
+            const int32_t key = registerObject(object, thing, nullptr);
+            EXPECT_GT(key, 0);
+            EXPECT_EQ(byKey(object, key), thing);
+            EXPECT_EQ(byKey(object, key + 1), nullptr);
+        }
+        if (addReader) addReader(object, "Thing", nullptr);
+        if (makeString) {
+            const char* string = makeString(object, "made");
+            EXPECT_STREQ(string, "made");
+            EXPECT_TRUE(engine.objects.isScriptString(string));
+        }
+        EXPECT_EQ(engine.strayCalls, Strays{});
+        EXPECT_EQ(engine.objects.errors, Strays{});
+    }
+}
+
 TEST(EngineServiceTable, FileWriteAndReadMoveTheBytesOfTheSavedGamesFile) {
     FakeEngine engine(3);
     host::IAGSEngine* const object = engine.agsInterface();

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "plugin_fixture.h"
+#include "support/own_program.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -44,6 +46,8 @@ const char* const kHeaderLines[] = {
     "#define LOG_OPT_LEVEL 32",
     "#define LOG_OPT_ENGINE 64",
     "#define LOG_OPT_MSEC 128",
+    "#define LOG_OPT_ROOM 256",
+    "#define LOG_OPT_FRAME 512",
     "#define LOG_LEVEL_DEBUG 0",
     "#define LOG_LEVEL_INFO 1",
     "#define LOG_LEVEL_WARN 2",
@@ -138,9 +142,9 @@ const char* const kHeaderLines[] = {
     "/// Why the last call that answered LOG_SYS_ERROR failed (empty until one did)",
     "import const string getLastLoggerError();",
 };
-constexpr std::size_t kHeaderLineCount = 107;
-constexpr std::size_t kConstantLines = 30;
-constexpr std::size_t kHeaderBytes = 4821;
+constexpr std::size_t kHeaderLineCount = 109;
+constexpr std::size_t kConstantLines = 32;
+constexpr std::size_t kHeaderBytes = 4874;
 static_assert(std::size(kHeaderLines) == kHeaderLineCount);
 
 // The Logger type's block follows the lines above, each member under its tooltip.
@@ -201,26 +205,23 @@ const char* const kTypeBlockLines[] = {
     "};",
 };
 
-// What the engine registers for the block: each method under its bare name, each attribute's
-// getter and, unless it is read-only, its setter.
+// What the engine registers for the block: each method under its bare name, and one that takes
+// `...` also under the name the script compilers import it by (engines before AGS 3.6.2.4 find
+// it only so); each attribute's getter and, unless it is read-only, its setter.
 const char* const kMemberRegistrations[] = {
-    "Logger::Create",         "Logger::Find",
-    "Logger::FindById",       "Logger::get_Active",
-    "Logger::Debug",          "Logger::Info",
-    "Logger::Warn",           "Logger::Error",
-    "Logger::Fatal",          "Logger::Log",
-    "Logger::Flush",          "Logger::ClearBuffer",
-    "Logger::ChangeFile",     "Logger::MakeActive",
-    "Logger::Close",          "Logger::get_Options",
-    "Logger::set_Options",    "Logger::get_BaseLevel",
-    "Logger::set_BaseLevel",  "Logger::get_Prefix",
-    "Logger::set_Prefix",     "Logger::get_BufferSize",
-    "Logger::set_BufferSize", "Logger::get_BufferLinesUsed",
-    "Logger::get_Enabled",    "Logger::set_Enabled",
-    "Logger::get_FileLimit",  "Logger::set_FileLimit",
-    "Logger::get_FilesKept",  "Logger::set_FilesKept",
-    "Logger::get_FileName",   "Logger::get_ID",
-    "Logger::get_Valid",
+    "Logger::Create",         "Logger::Find",           "Logger::FindById",
+    "Logger::get_Active",     "Logger::Debug",          "Logger::Debug^101",
+    "Logger::Info",           "Logger::Info^101",       "Logger::Warn",
+    "Logger::Warn^101",       "Logger::Error",          "Logger::Error^101",
+    "Logger::Fatal",          "Logger::Fatal^101",      "Logger::Log",
+    "Logger::Log^102",        "Logger::Flush",          "Logger::ClearBuffer",
+    "Logger::ChangeFile",     "Logger::MakeActive",     "Logger::Close",
+    "Logger::get_Options",    "Logger::set_Options",    "Logger::get_BaseLevel",
+    "Logger::set_BaseLevel",  "Logger::get_Prefix",     "Logger::set_Prefix",
+    "Logger::get_BufferSize", "Logger::set_BufferSize", "Logger::get_BufferLinesUsed",
+    "Logger::get_Enabled",    "Logger::set_Enabled",    "Logger::get_FileLimit",
+    "Logger::set_FileLimit",  "Logger::get_FilesKept",  "Logger::set_FilesKept",
+    "Logger::get_FileName",   "Logger::get_ID",         "Logger::get_Valid",
 };
 
 std::string expectedHeader() {
@@ -255,8 +256,10 @@ std::vector<std::string> registrationCalls() {
 }
 
 const std::string kAbortCall = "AbortGame(Engine interface is too old, need newer version of AGS.)";
-const std::string kHookCall = "RequestEventHook(4)";
+const std::string kHookCall = "RequestEventHook(260)";
 const std::string kSavedGameHookCall = "RequestEventHook(48)";
+// Once, at the start: the release decides where returned texts must lie.
+const std::string kVersionCall = "GetEngineVersion()";
 
 TEST(ExpectedHeader, IsTheTextWrittenOutAbove) {
     std::string specified;
@@ -275,6 +278,7 @@ TEST_P(OldEngine, AbortsOnceThenRegistersEverythingAnyway) {
     for (const std::string& call : registrationCalls()) expected.push_back(call);
     expected.push_back(kHookCall);
     expected.push_back(kSavedGameHookCall);
+    expected.push_back(kVersionCall);
     EXPECT_EQ(engine.calls, expected);
 }
 
@@ -288,15 +292,17 @@ TEST_P(CurrentEngine, RegistersEveryFunctionInHeaderOrderThenHooksItsEvents) {
     std::vector<std::string> expected = registrationCalls();
     expected.push_back(kHookCall);
     expected.push_back(kSavedGameHookCall);
+    expected.push_back(kVersionCall);
     EXPECT_EQ(engine.calls, expected);
-    // Each name has a function of its own: a table row pointing at its neighbour's function
-    // would show as a repeated address.
-    std::set<void*> addresses;
+    // Each name has a function of its own, a member's import name its bare name's: a table row
+    // pointing at its neighbour's function would show as a repeated address.
+    std::map<void*, std::string> names;
     for (const auto& registration : engine.registrations) {
         EXPECT_NE(registration.second, nullptr) << registration.first;
-        addresses.insert(registration.second);
+        const std::string bare = registration.first.substr(0, registration.first.find('^'));
+        const auto [at, added] = names.emplace(registration.second, bare);
+        EXPECT_TRUE(added || at->second == bare) << registration.first << " and " << at->second;
     }
-    EXPECT_EQ(addresses.size(), engine.registrations.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(InterfaceVersions, CurrentEngine, ::testing::Values(3, 4, 26, 30));
@@ -311,6 +317,7 @@ TEST_F(PluginTest, ASecondEngineStartupRegistersAgainAndKeepsLoggersAndIds) {
     std::vector<std::string> expected = registrationCalls();
     expected.push_back(kHookCall);
     expected.push_back(kSavedGameHookCall);
+    expected.push_back(kVersionCall);
     EXPECT_EQ(restarted.calls, expected);
 
     expectInt(restarted.call("getLoggerIdByName", "kept.log"), id, "by name");
@@ -397,9 +404,11 @@ TEST_F(LibraryTest, EditorShutdownTakesBackTheHeaderItRegistered) {
 
 // In a process of its own, started afresh (not forked from one that may have used the
 // plugin), so that no editor was ever started there: only then does the test show what an
-// editor shutting down a plugin it never started gets.
+// editor shutting down a plugin it never started gets. Under qemu-user, which cannot start the
+// test program afresh (it runs only the program it was given), it is forked instead from the
+// process CTest started for this test alone, which has not used the plugin either.
 TEST(EditorShutdownDeathTest, DoesNothingWhenNoEditorWasStarted) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, test_support::underEmulator() ? "fast" : "threadsafe");
     EXPECT_EXIT(
         {
             plugin_host::PluginLibrary library;

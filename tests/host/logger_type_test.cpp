@@ -1,6 +1,9 @@
 // The Logger type as the engine uses it: objects the plugin returns and registers, members
 // called with the object first, reference counts that end in Dispose, and the save and restore
-// of handles. Every member is held against the function it mirrors.
+// of handles. Every member is held against the function it mirrors. On the engine of the
+// oldest interface that has the type (18, before AGS 3.5) and on a stand-in of each rule by
+// which engines read results and link imports: a handle is what the engine holds of a result,
+// which before AGS 3.6.2.7 (64-bit) is not what a bare address returned would be.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,14 +29,19 @@ constexpr int32_t kOverwrite = 0;
 constexpr int32_t kAppend = 1;
 constexpr int32_t kOptLevel = 32;
 constexpr int32_t kOptFlush = 8;
+constexpr int32_t kOptRoom = 256;
+constexpr int32_t kOptFrame = 512;
 constexpr int32_t kSysError = -2;
 
 const void* asObject(intptr_t value) {
     return reinterpret_cast<const void*>(value);
 }
 
-class LoggerType : public PluginTest {
+class LoggerType : public PluginTest,
+                   public ::testing::WithParamInterface<plugin_host::EngineVersion> {
   protected:
+    LoggerType() : PluginTest(GetParam()) {}
+
     // A member called as the engine calls it: the object first unless it is static.
     EngineResult member(const std::string& name, std::vector<intptr_t> slots = {}) const {
         return call("Logger::" + name, slots);
@@ -45,13 +53,18 @@ class LoggerType : public PluginTest {
     }
     // Logger.Create kept in a script variable, as `Logger* log = Logger.Create(...)`.
     intptr_t make(const char* name, int32_t mode = kOverwrite) {
-        const intptr_t handle = member("Create", {slot(name), slot(mode)}).raw;
+        const intptr_t handle = member("Create", {slot(name), slot(mode)}).held;
         EXPECT_NE(handle, 0) << name;
         EXPECT_TRUE(host.engine.objects.hold(asObject(handle))) << name;
         return handle;
     }
+    // A text result as the engine reads it: "(unreadable)" where it would read another address.
     std::string text(const EngineResult& result) const {
-        return result.asText() ? result.asText() : "(null)";
+        if (!result.asText()) return "(null)";
+        if (!result.keptWhole() && !host.engine.objects.isScriptString(result.asText())) {
+            return "(unreadable)";
+        }
+        return result.asText();
     }
     // A String the engine made (CreateScriptString) with `expected`: the engine knows it for a
     // String wherever it lies.
@@ -68,7 +81,7 @@ class LoggerType : public PluginTest {
 
 // Each row: the member on a's handle, the function on b's id; a and b start alike, so every
 // result must be the same, refusals included, and so must the files in the end.
-TEST_F(LoggerType, EveryMemberAnswersWhatItsFunctionAnswers) {
+TEST_P(LoggerType, EveryMemberAnswersWhatItsFunctionAnswers) {
     const intptr_t a = make("a.log");
     const int32_t b = create("b.log");
     ASSERT_EQ(on(a, "get_ID").asInt(), 1);
@@ -146,7 +159,7 @@ TEST_F(LoggerType, EveryMemberAnswersWhatItsFunctionAnswers) {
 }
 
 // The getters that have no function of their own, and the texts, read off the same logger.
-TEST_F(LoggerType, GettersReadTheLoggerTheFunctionsSee) {
+TEST_P(LoggerType, GettersReadTheLoggerTheFunctionsSee) {
     const intptr_t log = make("game.log");
     const int32_t id = on(log, "get_ID").asInt();
     ASSERT_EQ(id, call("getLoggerIdByName", {slot("game.log")}).asInt());
@@ -161,17 +174,33 @@ TEST_F(LoggerType, GettersReadTheLoggerTheFunctionsSee) {
     expectInt(on(log, "get_FilesKept"), 2, "FilesKept");
     expectInt(on(log, "get_Valid"), 1, "Valid");
     expectString(on(log, "get_FileName"), "game.log", "FileName");
-    expectString(on(log, "get_Prefix"), call("getLoggerPrefixById", {slot(id)}).asText(), "Prefix");
+    expectString(on(log, "get_Prefix"), text(call("getLoggerPrefixById", {slot(id)})), "Prefix");
+}
+
+// Options takes the room and the frame as it takes the others: the line shows where the
+// engine's events said the game is.
+TEST_P(LoggerType, OptionsTakeTheRoomAndTheFrame) {
+    const intptr_t log = make("placed.log");
+    const int32_t options = kOptRoom | kOptFrame | kOptLevel;
+    on(log, "set_Options", {slot(options)});
+    expectInt(on(log, "get_Options"), options, "Options");
+    host.enterRoom(4);
+    host.drawFrames(2);
+    expectInt(on(log, "Warn", {slot("%s"), slot("placed")}), kOk, "Warn");
+    expectInt(on(log, "Close"), kOk, "Close");
+    EXPECT_EQ(lines("placed.log"),
+              (std::vector<std::string>{kStart, "[ room 4 frame 2 ] WARN placed", kStop}));
+    expectNoEngineErrors();
 }
 
 // The type and the functions see the same loggers, and a logger has one handle at a time.
-TEST_F(LoggerType, OneHandlePerLoggerWhicheverWayItIsFound) {
+TEST_P(LoggerType, OneHandlePerLoggerWhicheverWayItIsFound) {
     expectInt(member("get_Active"), 0, "no logger: Active is null");
     expectInt(member("Find", {slot("a.log")}), 0, "Find with no logger");
     const intptr_t a = make("a.log");
-    EXPECT_EQ(member("Find", {slot("a.log")}).raw, a);
-    EXPECT_EQ(member("FindById", {slot(1)}).raw, a);
-    EXPECT_EQ(member("get_Active").raw, a) << "the first logger is active";
+    EXPECT_EQ(member("Find", {slot("a.log")}).held, a);
+    EXPECT_EQ(member("FindById", {slot(1)}).held, a);
+    EXPECT_EQ(member("get_Active").held, a) << "the first logger is active";
     expectInt(member("Find", {slot("none.log")}), 0, "Find of no such name");
     expectInt(member("FindById", {slot(99)}), 0, "FindById of no such id");
     expectInt(member("FindById", {slot(-1)}), 0, "FindById of no id");
@@ -180,16 +209,16 @@ TEST_F(LoggerType, OneHandlePerLoggerWhicheverWayItIsFound) {
     const intptr_t again = make("a.log", kAppend);
     EXPECT_NE(again, a);
     EXPECT_EQ(on(again, "get_ID").asInt(), 2);
-    EXPECT_EQ(member("get_Active").raw, a);
-    EXPECT_EQ(member("Find", {slot("a.log")}).raw, a);
+    EXPECT_EQ(member("get_Active").held, a);
+    EXPECT_EQ(member("Find", {slot("a.log")}).held, a);
 
     // Loggers the functions make have handles, and those the type makes are the functions'.
     const int32_t c = create("c.log");
-    const intptr_t byId = member("FindById", {slot(c)}).raw;
+    const intptr_t byId = member("FindById", {slot(c)}).held;
     ASSERT_NE(byId, 0);
-    EXPECT_EQ(member("Find", {slot("c.log")}).raw, byId);
+    EXPECT_EQ(member("Find", {slot("c.log")}).held, byId);
     ASSERT_EQ(call("setActiveLoggerById", {slot(c)}).asInt(), kOk);
-    EXPECT_EQ(member("get_Active").raw, byId);
+    EXPECT_EQ(member("get_Active").held, byId);
     ASSERT_EQ(call("logByName", {slot("a.log"), slot(2), slot("from a function")}).asInt(), kOk);
     expectInt(on(a, "get_BufferLinesUsed"), 2, "the start marker and the line");
 
@@ -202,7 +231,7 @@ TEST_F(LoggerType, OneHandlePerLoggerWhicheverWayItIsFound) {
 }
 
 // A closed logger's handle stays a valid handle that leads nowhere.
-TEST_F(LoggerType, AClosedHandleAnswersNotFoundWithoutLookingAtItsArguments) {
+TEST_P(LoggerType, AClosedHandleAnswersNotFoundWithoutLookingAtItsArguments) {
     const intptr_t a = make("a.log");
     const intptr_t b = make("b.log");
     ASSERT_EQ(call("deleteLoggerById", {slot(on(b, "get_ID").asInt())}).asInt(), kOk);
@@ -257,7 +286,7 @@ TEST_F(LoggerType, AClosedHandleAnswersNotFoundWithoutLookingAtItsArguments) {
 }
 
 // When the script lets go of a handle the handle goes, and the logger lives on.
-TEST_F(LoggerType, DisposeReleasesTheHandleAndLeavesTheLogger) {
+TEST_P(LoggerType, DisposeReleasesTheHandleAndLeavesTheLogger) {
     const intptr_t a = make("a.log");
     ASSERT_TRUE(host.engine.objects.release(asObject(a)));
     EXPECT_FALSE(host.engine.objects.isLive(asObject(a)));
@@ -266,7 +295,7 @@ TEST_F(LoggerType, DisposeReleasesTheHandleAndLeavesTheLogger) {
     expectInt(call("logById", {slot(1), slot(1), slot("still here")}), kOk, "the logger lives");
 
     // Found again, it gets a handle the engine is given afresh.
-    const intptr_t again = member("Find", {slot("a.log")}).raw;
+    const intptr_t again = member("Find", {slot("a.log")}).held;
     ASSERT_NE(again, 0);
     EXPECT_TRUE(host.engine.objects.hold(asObject(again)));
     expectInt(on(again, "Warn", {slot("through the new handle")}), kOk, "new handle");
@@ -285,19 +314,29 @@ TEST_F(LoggerType, DisposeReleasesTheHandleAndLeavesTheLogger) {
     expectNoEngineErrors();
 }
 
-// A 64-bit engine loses an object address between 2 and 4 GiB; handles lie above 4 GiB there.
-TEST_F(LoggerType, HandlesLieWhereEveryEngineCanKeepThem) {
+// Where the handles of a 64-bit engine lie: never between 2 and 4 GiB, where it loses an
+// address; above 4 GiB, or below 2 GiB for one that keeps 32 bits of a result.
+void expectWhereTheEngineKeepsIt(const plugin_host::FakeEngine& engine, intptr_t handle,
+                                 const std::string& what) {
+    if (!kWidePointers) return;
+    const auto at = static_cast<uint64_t>(handle);
+    if (engine.readsResultsItsOwnWay()) {
+        EXPECT_LT(at, uint64_t{1} << 31) << what;
+    } else {
+        EXPECT_GE(at, uint64_t{1} << 32) << what;
+    }
+}
+
+TEST_P(LoggerType, HandlesLieWhereEveryEngineCanKeepThem) {
     for (int i = 0; i < 100; ++i) {
-        const intptr_t handle = make(("h" + std::to_string(i) + ".log").c_str());
-        if (kWidePointers) {
-            EXPECT_GE(static_cast<uint64_t>(handle), uint64_t{1} << 32) << i;
-        }
+        const std::string name = "h" + std::to_string(i) + ".log";
+        expectWhereTheEngineKeepsIt(host.engine, make(name.c_str()), name);
     }
     expectNoEngineErrors();
 }
 
 // Strings are the engine's: they keep their text when the logger changes.
-TEST_F(LoggerType, TextsAreTheEnginesStringsThatOutliveChanges) {
+TEST_P(LoggerType, TextsAreTheEnginesStringsThatOutliveChanges) {
     const intptr_t log = make("first.log");
     ASSERT_EQ(on(log, "set_Prefix", {slot("[one]")}).asInt(), kOk);
     const EngineResult name = on(log, "get_FileName");
@@ -310,11 +349,11 @@ TEST_F(LoggerType, TextsAreTheEnginesStringsThatOutliveChanges) {
     expectString(on(log, "get_Prefix"), "[two]", "Prefix now");
 }
 
-// The engine has no managed objects before interface 27: no handle can be made, and Create
-// makes no logger that no script value could reach.
+// Before interface 18 the engine lacks services the type needs: no handle is made, and
+// Create makes no logger that no script value could reach.
 class LoggerTypeOnOldEngine : public PluginTest {
   protected:
-    LoggerTypeOnOldEngine() : PluginTest(26) {}
+    LoggerTypeOnOldEngine() : PluginTest(17) {}
 };
 
 TEST_F(LoggerTypeOnOldEngine, CreateAnswersNullAndMakesNoLogger) {
@@ -327,7 +366,7 @@ TEST_F(LoggerTypeOnOldEngine, CreateAnswersNullAndMakesNoLogger) {
 // A save keeps each handle's logger id; a restore, in the engine's order, disposes of every
 // handle and rebuilds the saved ones through the reader before the loggers come back, so that
 // each leads to the logger of its id, or to none for a handle whose logger was closed.
-TEST_F(LoggerType, HandlesComeBackFromASavedGame) {
+TEST_P(LoggerType, HandlesComeBackFromASavedGame) {
     make("a.log");
     const intptr_t closed = make("closed.log");
     ASSERT_EQ(on(closed, "Close").asInt(), kOk);
@@ -353,21 +392,19 @@ TEST_F(LoggerType, HandlesComeBackFromASavedGame) {
         const intptr_t handle =
             reinterpret_cast<intptr_t>(host.engine.objects.addressByKey(object.key));
         ASSERT_NE(handle, 0);
-        if (kWidePointers) {
-            EXPECT_GE(static_cast<uint64_t>(handle), uint64_t{1} << 32);
-        }
+        expectWhereTheEngineKeepsIt(host.engine, handle, "rebuilt");
         ids.push_back(on(handle, "get_ID").asInt());
     }
     EXPECT_EQ(ids, (std::vector<int32_t>{1, kNotFound, 3}));
     // The rebuilt handles are the loggers' handles now.
-    const intptr_t found = member("Find", {slot("b.log")}).raw;
+    const intptr_t found = member("Find", {slot("b.log")}).held;
     EXPECT_EQ(found, reinterpret_cast<intptr_t>(host.engine.objects.addressByKey(saved[2].key)));
 }
 
 // Another run of the game begins its ids at 1 again, and its logger of id 1 is another file.
 // The save's handles lead to the loggers the save knew all the same: the one closed after the
 // save is back, the one closed before it stays closed, though id 1 was live before the restore.
-TEST_F(LoggerType, HandlesLeadToTheSavedLoggersInAnotherRunOfTheGame) {
+TEST_P(LoggerType, HandlesLeadToTheSavedLoggersInAnotherRunOfTheGame) {
     const intptr_t gone = make("gone.log");
     const intptr_t story = make("story.log");
     ASSERT_EQ(on(gone, "Close").asInt(), kOk);
@@ -391,7 +428,7 @@ TEST_F(LoggerType, HandlesLeadToTheSavedLoggersInAnotherRunOfTheGame) {
     ASSERT_NE(goneNow, 0);
     expectInt(on(storyNow, "get_ID"), 2, "the saved logger's id");
     expectString(on(storyNow, "get_FileName"), "story.log", "the saved logger's file");
-    EXPECT_EQ(member("Find", {slot("story.log")}).raw, storyNow) << "one handle per logger";
+    EXPECT_EQ(member("Find", {slot("story.log")}).held, storyNow) << "one handle per logger";
     expectInt(on(storyNow, "Warn", {slot("after the restore")}), kOk, "Warn");
     expectInt(on(goneNow, "get_Valid"), 0, "closed before the save");
     expectInt(on(goneNow, "Warn", {slot("nowhere")}), kNotFound, "closed before the save");
@@ -407,7 +444,7 @@ TEST_F(LoggerType, HandlesLeadToTheSavedLoggersInAnotherRunOfTheGame) {
 
 // An attribute gives the script no result: where its setter meets a system error, the reason
 // is left for getLastLoggerError as the function's would be.
-TEST_F(LoggerType, ASetterThatMeetsASystemErrorLeavesItsReason) {
+TEST_P(LoggerType, ASetterThatMeetsASystemErrorLeavesItsReason) {
 #ifndef _WIN32
     // With LOG_OPT_FLUSH a write-out reaches the system, which has no room for it.
     const intptr_t full = make(test_support::kFullDisk, kAppend);
@@ -427,7 +464,7 @@ TEST_F(LoggerType, ASetterThatMeetsASystemErrorLeavesItsReason) {
 
 // Saved bytes come from a file on the player's disk: whatever they are, the reader registers a
 // handle (one that leads to no logger when they are not a handle's) and nothing breaks.
-TEST_F(LoggerType, DamagedSavedHandlesAreRebuiltClosed) {
+TEST_P(LoggerType, DamagedSavedHandlesAreRebuiltClosed) {
     make("a.log");
     std::vector<plugin_host::SavedObject> saved = host.engine.objects.save();
     ASSERT_EQ(saved.size(), 1u);
@@ -461,7 +498,7 @@ TEST_F(LoggerType, DamagedSavedHandlesAreRebuiltClosed) {
 
 // A message member takes the format and up to 7 values: 9 slots with the object, the most
 // the engine passes (logById, with the id and the level, has room for 6).
-TEST_F(LoggerType, MessagesTakeTheMostArgumentsTheEngineCanPass) {
+TEST_P(LoggerType, MessagesTakeTheMostArgumentsTheEngineCanPass) {
     const intptr_t log = make("many.log");
     expectInt(on(log, "Log", {slot(1), slot("%d %d %d %d %d %d"), 1, 2, 3, 4, 5, 6}), kOk, "Log");
     expectInt(on(log, "Warn", {slot("%d %d %d %d %d %d %d"), 1, 2, 3, 4, 5, 6, 7}), kOk, "Warn");
@@ -469,6 +506,106 @@ TEST_F(LoggerType, MessagesTakeTheMostArgumentsTheEngineCanPass) {
     EXPECT_EQ(lines("many.log"),
               (std::vector<std::string>{kStart, "1 2 3 4 5 6", "1 2 3 4 5 6 7", kStop}));
 }
+
+// Whatever way a member hands a script a handle (a new one, one already held, one rebuilt from
+// a saved game), the engine must hold the object it knows, which leads to the logger asked for:
+// a bare address comes back cut on a 64-bit engine before AGS 3.6.2.7.
+TEST_P(LoggerType, EveryHandleAMemberReturnsIsTheObjectTheEngineKnows) {
+    const auto expectHandleOn = [this](const EngineResult& result, int32_t id,
+                                       const std::string& what) {
+        ASSERT_NE(result.held, 0) << what;
+        EXPECT_TRUE(host.engine.objects.isLive(result.asObject()))
+            << what << ": the engine holds 0x" << std::hex << static_cast<uint64_t>(result.held)
+            << " of 0x" << static_cast<uint64_t>(result.raw);
+        expectInt(on(result.held, "get_ID"), id, what);
+    };
+    const EngineResult created = member("Create", {slot("a.log"), slot(kOverwrite)});
+    expectHandleOn(created, 1, "Create");
+    ASSERT_TRUE(host.engine.objects.hold(created.asObject()));
+    expectHandleOn(member("Find", {slot("a.log")}), 1, "Find");
+    expectHandleOn(member("FindById", {slot(1)}), 1, "FindById");
+    expectHandleOn(member("get_Active"), 1, "Active");
+
+    // A logger of the functions' gets its first handle from whichever member finds it.
+    const int32_t b = create("b.log");
+    ASSERT_EQ(call("setActiveLoggerById", {slot(b)}).asInt(), kOk);
+    expectHandleOn(member("get_Active"), b, "Active, a new handle");
+    expectHandleOn(member("Find", {slot("b.log")}), b, "Find, the same");
+
+    // The save collects b's handle, which no variable holds, and keeps a's under its key.
+    const int32_t key = host.engine.objects.keyByAddress(created.asObject());
+    ASSERT_TRUE(host.saveGame(1));
+    ASSERT_TRUE(host.restoreGame(1));
+    const EngineResult restored = member("Find", {slot("a.log")});
+    expectHandleOn(restored, 1, "Find, after the restore");
+    EXPECT_EQ(restored.held, reinterpret_cast<intptr_t>(host.engine.objects.addressByKey(key)));
+    expectHandleOn(member("FindById", {slot(1)}), 1, "FindById, after the restore");
+    expectHandleOn(member("get_Active"), b, "Active, after the restore");
+    expectNoEngineErrors();
+}
+
+// A game's script imports a method as Logger::NAME^N, N its parameters and 100 more for one
+// that takes `...`, an attribute's accessors by their bare names; each import must link to
+// the member's function on this engine (before AGS 3.6.2.4 a suffix of three digits is not
+// stripped), or the game does not start. Read off the header the editor is given.
+TEST_P(LoggerType, EveryMemberLinksUnderTheNameAScriptImportsItBy) {
+    const std::string header = host.header();
+    const std::size_t block = header.find("builtin managed struct Logger");
+    ASSERT_NE(block, std::string::npos);
+    std::vector<std::string> imports;
+    std::vector<std::string> variadic;
+    for (std::size_t at = header.find("import ", block); at != std::string::npos;
+         at = header.find("import ", at + 1)) {
+        const std::string line = header.substr(at, header.find(';', at) - at);
+        if (line.find(" attribute ") != std::string::npos) continue;
+        const std::size_t open = line.find('(');
+        const std::size_t close = line.rfind(')');
+        ASSERT_NE(open, std::string::npos) << line;
+        const std::size_t space = line.rfind(' ', open);
+        const std::string name = line.substr(space + 1, open - space - 1);
+        const std::string parameters = line.substr(open + 1, close - open - 1);
+        int count = parameters.empty() ? 0 : 1;
+        for (char c : parameters) count += c == ',' ? 1 : 0;
+        const bool takesMore = parameters.find("...") != std::string::npos;
+        const std::string imported =
+            "Logger::" + name + "^" + std::to_string(takesMore ? 100 + count - 1 : count);
+        imports.push_back(imported);
+        if (takesMore) variadic.push_back(imported);
+        EXPECT_EQ(host.engine.linkImport(imported), host.function("Logger::" + name)) << imported;
+        EXPECT_NE(host.engine.linkImport(imported), nullptr) << imported;
+    }
+    EXPECT_EQ(variadic, (std::vector<std::string>{"Logger::Debug^101", "Logger::Info^101",
+                                                  "Logger::Warn^101", "Logger::Error^101",
+                                                  "Logger::Fatal^101", "Logger::Log^102"}));
+    EXPECT_EQ(imports.size(), 14u);
+
+    // Called through what they link to, the messages reach the logger.
+    const intptr_t log = make("linked.log");
+    for (const std::string& imported : variadic) {
+        void* linked = host.engine.linkImport(imported);
+        if (!linked) continue;
+        const bool levelled = imported == "Logger::Log^102";
+        const std::vector<intptr_t> slots =
+            levelled ? std::vector<intptr_t>{log, slot(1), slot("%s"), slot(imported.c_str())}
+                     : std::vector<intptr_t>{log, slot("%s"), slot(imported.c_str())};
+        expectInt(host.engine.callScript(linked, slots.data(), slots.size()), kOk, imported);
+    }
+    ASSERT_EQ(on(log, "Close").asInt(), kOk);
+    std::vector<std::string> expected = {kStart};
+    expected.insert(expected.end(), variadic.begin(), variadic.end());
+    expected.push_back(kStop);
+    EXPECT_EQ(lines("linked.log"), expected);
+}
+
+std::vector<plugin_host::EngineVersion> typeEngines() {
+    std::vector<plugin_host::EngineVersion> engines = {plugin_host::EngineVersion::ofInterface(18)};
+    for (const plugin_host::EngineVersion& release : releasesOfEachRule()) {
+        engines.push_back(release);
+    }
+    return engines;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LoggerType, ::testing::ValuesIn(typeEngines()), versionName);
 
 }  // namespace
 }  // namespace quillet::host_test

@@ -1,6 +1,7 @@
 // Every script function's result read the way the engine reads it: ints zero-extended, texts
-// at addresses a 64-bit engine takes for texts. Built into the ordinary host test and into
-// the non-PIE one, whose own heap lies below 4 GiB.
+// at addresses a 64-bit engine takes for texts, or, on a 64-bit engine before AGS 3.6.2.7,
+// which keeps 32 bits of a result, below 2 GiB. On a stand-in of each rule. Built into the
+// ordinary host test and into the non-PIE one, whose own heap lies below 4 GiB.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,18 +32,31 @@ struct IntCall {
     int32_t expected;
 };
 
-class Results : public PluginTest {
+class Results : public PluginTest,
+                public ::testing::WithParamInterface<plugin_host::EngineVersion> {
   protected:
+    Results() : PluginTest(GetParam()) {}
+
     void expectAll(const std::vector<IntCall>& calls) const {
         for (const IntCall& c : calls) expectInt(call(c.name, c.args), c.expected, c.name);
     }
     void expectTextResult(const char* name, const std::vector<intptr_t>& args,
                           const std::string& expected) const {
-        expectText(call(name, args), expected, name);
+        expectTextAsRead(host.engine, call(name, args), expected, name);
+    }
+    // The text as the engine reads it, or "(unreadable)" where it would read another address.
+    std::string textOf(const char* name) const {
+        const EngineResult result = call(name);
+        if (!result.asText()) return "(null)";
+        if (host.engine.readsResultsItsOwnWay() && !result.keptWhole() &&
+            !host.engine.objects.isScriptString(result.asText())) {
+            return "(unreadable)";
+        }
+        return result.asText();
     }
 };
 
-TEST_F(Results, EveryIntFunctionRefusingWithNoLoggerIsZeroExtended) {
+TEST_P(Results, EveryIntFunctionRefusingWithNoLoggerIsZeroExtended) {
     const intptr_t n = slot("a.log");
     const intptr_t p = slot("p");
     const intptr_t m = slot("m");
@@ -127,7 +141,7 @@ TEST_F(Results, EveryIntFunctionRefusingWithNoLoggerIsZeroExtended) {
     EXPECT_EQ(covered, registered);
 }
 
-TEST_F(Results, RefusalsAndValuesWithLiveLoggersAreZeroExtended) {
+TEST_P(Results, RefusalsAndValuesWithLiveLoggersAreZeroExtended) {
     const int32_t id = create("a.log");
     const intptr_t n = slot("a.log");
     const intptr_t m = slot("m");
@@ -159,7 +173,7 @@ TEST_F(Results, RefusalsAndValuesWithLiveLoggersAreZeroExtended) {
     });
 }
 
-TEST_F(Results, TextsAndTheirRefusalsComeBackAsTexts) {
+TEST_P(Results, TextsAndTheirRefusalsComeBackAsTexts) {
     const intptr_t a = slot("a.log");
     expectTextResult("getActiveLoggerName", {}, "LOG_NOT_FOUND");
     expectTextResult("getLoggerNameById", {1}, "LOG_NOT_FOUND");
@@ -197,13 +211,12 @@ TEST_F(Results, TextsAndTheirRefusalsComeBackAsTexts) {
     expectTextResult("getLoggerNameById", {first}, "LOG_NOT_FOUND");
 
     ASSERT_EQ(call("createLogger", {slot("missing/d.log"), 0}).asInt(), kSysError);
-    ASSERT_NE(call("getLastLoggerError").asText(), nullptr);
-    const std::string reason = call("getLastLoggerError").asText();
+    const std::string reason = textOf("getLastLoggerError");
     EXPECT_EQ(reason.rfind("missing/d.log: ", 0), 0u) << reason;
     expectTextResult("getLastLoggerError", {}, reason);
 }
 
-TEST_F(Results, ManyShortNamesAndPrefixesAllComeBackAsTexts) {
+TEST_P(Results, ManyShortNamesAndPrefixesAllComeBackAsTexts) {
     std::vector<int32_t> ids;
     for (int i = 0; i < 12; ++i) {
         const std::string name = "n" + std::to_string(i);
@@ -224,7 +237,7 @@ TEST_F(Results, ManyShortNamesAndPrefixesAllComeBackAsTexts) {
     }
 }
 
-TEST_F(Results, MessageCallsWithTheMostArgumentsTheEngineCanPass) {
+TEST_P(Results, MessageCallsWithTheMostArgumentsTheEngineCanPass) {
     const int32_t id = create("m.log");
     // Nine slots each: the target, the level, the format and the extras.
     expectInt(call("logById", {id, 1, slot("%d %d %d %d %d %d"), 1, -2, 3, -4, 5, 6}), kOk,
@@ -242,6 +255,8 @@ TEST_F(Results, MessageCallsWithTheMostArgumentsTheEngineCanPass) {
         "---- Log Stopped ----"};
     EXPECT_EQ(test_support::lines(dir.path("m.log")), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Releases, Results, ::testing::ValuesIn(releasesOfEachRule()), versionName);
 
 }  // namespace
 }  // namespace quillet::host_test

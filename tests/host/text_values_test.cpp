@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory.h"
 #include "plugin_fixture.h"
 
 #ifdef _WIN32
@@ -25,7 +24,10 @@
 namespace quillet::host_test {
 namespace {
 
-constexpr std::size_t kPage = platform::kPageBytes;
+// The largest page of any system the plugin is built for (some ARM kernels use 64 KiB; 4 KiB on
+// x86): a whole number of the system's pages everywhere, so that each block of this size can
+// be given its own access.
+constexpr std::size_t kPage = 64 * 1024;
 constexpr int32_t kOk = 0;
 
 #ifdef _WIN32

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/log_lines.h"
+#include "support/own_program.h"
 #include "support/temp_dir.h"
 
 #ifndef _WIN32
@@ -43,10 +44,11 @@ int runChild(const std::string& mode, const std::string& dir) {
     const intptr_t status = _spawnv(_P_WAIT, program.c_str(), argv);
     return status < 0 ? -1 : static_cast<int>(status);
 #else
-    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(mode.c_str()),
-                               const_cast<char*>(dir.c_str()), nullptr};
+    std::vector<std::string> words = test_support::programWords(program);
+    words.insert(words.end(), {mode, dir});
+    std::vector<char*> argv = test_support::argumentVector(words);
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
         return -1;
     }
     int status = 0;

@@ -46,8 +46,10 @@ bool modeHas(const char* word) {
 
 using quillet::test_support::recurse;
 using quillet::test_support::writeNowhere;
+#if !defined(__aarch64__)
 volatile int dividend = 7;  // 1 / x compiles to no division at all
 volatile int zero = 0;
+#endif
 
 intptr_t answer(intptr_t value) {
     return value;
@@ -61,7 +63,14 @@ intptr_t crash(intptr_t how) {
         case 2:
             std::abort();
         case 3:
+#if defined(__aarch64__)
+            // Integer division by zero does not trap on this processor (it gives 0): the signal
+            // the division raises elsewhere.
+            std::raise(SIGFPE);
+            return 0;
+#else
             return dividend / zero;
+#endif
         case 4:
             return recurse(0);
     }

@@ -37,11 +37,9 @@ struct Measured {
 // ended and the most memory it held resident.
 Measured runMeasured(const std::vector<std::string>& arguments, const std::string& folder,
                      const std::string& out, const std::string& err = "/dev/null") {
-    std::vector<std::string> words{QUILLET_RUN_PATH};
+    std::vector<std::string> words = test_support::programWords(QUILLET_RUN_PATH);
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = test_support::argumentVector(words);
     const pid_t child = fork();
     if (child == 0) {
         const int file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -76,6 +74,10 @@ TEST(QuilletRunLongScript, RunsAMillionCallsInConstantMemory) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer keeps freed memory aside: what stays resident says nothing";
 #endif
+    if (test_support::underEmulator()) {
+        GTEST_SKIP() << "run natively only: a million calls take ten times as long emulated, "
+                        "and the native builds run the same code";
+    }
     const std::string folder = testFolder("run");
     const std::string script = folder + "/long.calls";
     {

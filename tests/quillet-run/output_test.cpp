@@ -27,8 +27,8 @@ TEST(QuilletRunOutput, AFullDiskIsAnErrorInEveryMode) {
                                   "--help", "- <case.calls"}) {
         const std::string out = folder + "/err";
         const int status = test_support::runShellCommand(
-            "cd " + shellWord(folder) + " && " + shellWord(QUILLET_RUN_PATH) + " " + builtPlugin() +
-            arguments + " >/dev/full 2>" + shellWord(out));
+            "cd " + shellWord(folder) + " && " + programCommand(QUILLET_RUN_PATH) + " " +
+            builtPlugin() + arguments + " >/dev/full 2>" + shellWord(out));
         EXPECT_EQ(status, 2) << arguments;
         EXPECT_EQ(readFile(out), kNoSpace) << arguments;
     }
@@ -43,8 +43,8 @@ TEST(QuilletRunOutput, AReaderThatGoesAwayStopsTheRunWithItsLogsComplete) {
         for (int i = 1; i <= kCalls; ++i) script << "log(LOG_LEVEL_INFO, \"line " << i << "\");\n";
     }
     const int shell = test_support::runShellCommand(
-        "cd " + shellWord(folder) + " && { " + shellWord(QUILLET_RUN_PATH) + " " + builtPlugin() +
-        "big.calls 2>err; echo $? >status; } | head -1 >out");
+        "cd " + shellWord(folder) + " && { " + programCommand(QUILLET_RUN_PATH) + " " +
+        builtPlugin() + "big.calls 2>err; echo $? >status; } | head -1 >out");
     ASSERT_EQ(shell, 0);
     EXPECT_EQ(readFile(folder + "/status"), "2\n");
     EXPECT_EQ(readFile(folder + "/err"), "");

@@ -31,9 +31,10 @@ class QuilletRun : public ::testing::Test {
 
 TEST_F(QuilletRun, WritesTheRegisteredHeaderByteForByte) {
     const std::string registered = host.header();
-    // The two newest options stand right after LOG_OPT_LEVEL, in the header's own form.
+    // The options after LOG_OPT_LEVEL stand in the order of their bits, in the header's form.
     ASSERT_NE(registered.find("#define LOG_OPT_LEVEL 32\r\n#define LOG_OPT_ENGINE 64\r\n"
-                              "#define LOG_OPT_MSEC 128\r\n#define LOG_LEVEL_DEBUG 0\r\n"),
+                              "#define LOG_OPT_MSEC 128\r\n#define LOG_OPT_ROOM 256\r\n"
+                              "#define LOG_OPT_FRAME 512\r\n#define LOG_LEVEL_DEBUG 0\r\n"),
               std::string::npos);
 
     const std::string file = testFile("ash");
@@ -52,7 +53,9 @@ TEST_F(QuilletRun, ReadsEveryDeclarationOfTheRegisteredHeader) {
     ASSERT_TRUE(parseHeader(host.header(), header, error)) << error;
 
     // Every registration is a function's, or a member's of a type as `Type::Member`, an
-    // attribute's as `Type::get_Name` and `Type::set_Name` (none for a read-only one).
+    // attribute's as `Type::get_Name` and `Type::set_Name` (none for a read-only one), a method
+    // that takes `...` also as the compilers import it, `Type::Member^N` with N 100 more than
+    // its fixed parameters.
     std::size_t memberRegistrations = 0;
     for (const auto& [name, address] : host.engine.registrations) {
         const std::size_t colons = name.find("::");
@@ -64,6 +67,9 @@ TEST_F(QuilletRun, ReadsEveryDeclarationOfTheRegisteredHeader) {
         const TypeDeclaration* type = header.type(name.substr(0, colons));
         ASSERT_NE(type, nullptr) << name;
         std::string member = name.substr(colons + 2);
+        const std::size_t caret = member.find('^');
+        const std::string suffix = caret == std::string::npos ? "" : member.substr(caret + 1);
+        member = member.substr(0, caret);
         const bool getter = member.rfind("get_", 0) == 0;
         const bool setter = member.rfind("set_", 0) == 0;
         if (getter || setter) member = member.substr(4);
@@ -71,6 +77,11 @@ TEST_F(QuilletRun, ReadsEveryDeclarationOfTheRegisteredHeader) {
         ASSERT_NE(found, nullptr) << name;
         EXPECT_EQ(found->isAttribute, getter || setter) << name;
         EXPECT_FALSE(setter && found->readonly) << name;
+        if (!suffix.empty()) {
+            EXPECT_TRUE(found->declaration.variadic) << name;
+            EXPECT_EQ(suffix, std::to_string(100 + found->declaration.parameters.size())) << name;
+            EXPECT_EQ(address, host.function(name.substr(0, colons + 2 + caret))) << name;
+        }
     }
     EXPECT_EQ(header.functions.size() + memberRegistrations, host.engine.registrations.size());
 
@@ -118,6 +129,8 @@ TEST_F(QuilletRun, ReadsEveryDeclarationOfTheRegisteredHeader) {
     EXPECT_EQ(header.constants.at("LOG_OPT_LEVEL"), 32);
     EXPECT_EQ(header.constants.at("LOG_OPT_ENGINE"), 64);
     EXPECT_EQ(header.constants.at("LOG_OPT_MSEC"), 128);
+    EXPECT_EQ(header.constants.at("LOG_OPT_ROOM"), 256);
+    EXPECT_EQ(header.constants.at("LOG_OPT_FRAME"), 512);
     EXPECT_EQ(header.typeNames.at("LOG_BOOL"), "short");
 }
 
@@ -230,6 +243,22 @@ TEST(QuilletRunScript, AMemberCalledOnNullStopsTheScript) {
               (std::vector<std::string>{"---- Log Started ----", "---- Log Stopped ----"}));
 }
 
+// The engine tells a plugin only of the events it asked for: one that asked for neither the
+// room-entered nor the end-of-frame event is told of no room and no frame, and the run says so.
+TEST(QuilletRunEngine, ThePluginIsToldOfTheGamesCourseOnlyWhenItAsked) {
+    const std::string folder = testFolder("run");
+    writeFile(folder + "/case.calls", "answer(1);\nChangeRoom(2);\nNextFrame(3);\n");
+    const Outcome outcome =
+        runTool("--plugin " + shellWord(QUILLET_CRASH_PLUGIN_PATH) + " case.calls", folder);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(
+        linesOf(asWritten(outcome.out)),
+        (std::vector<std::string>{
+            "answer(1) -> 1", "ChangeRoom(2) -> room 2 entered (the plugin did not ask to be told)",
+            "NextFrame(3) -> 3 frames drawn, 3 since the game started (the plugin did not "
+            "ask to be told)"}));
+}
+
 // The stand-in engine's folders and version come from the command line, and the run says
 // where the tokens lead before its first call. No folder is there before the plugin makes it,
 // as on a fresh machine: the saves folder, and the one above it.
@@ -252,13 +281,26 @@ TEST(QuilletRunEngine, TheTokensLeadWhereTheOptionsSay) {
     EXPECT_TRUE(std::filesystem::exists(folder + "/fresh/mine/a.log"));
     EXPECT_TRUE(std::filesystem::exists(shared + "/b.log"));
 
+    // A release names the engine by its release and its interface.
+    const Outcome byRelease =
+        runTool(builtPlugin() + "--engine-version 3.6.1.35 case.calls", folder);
+    EXPECT_EQ(byRelease.status, 0) << byRelease.err;
+    EXPECT_EQ(linesOf(asWritten(byRelease.out)).at(0),
+              "stand-in engine 3.6.1.35 (interface 28): $SAVEGAMEDIR$ is saves, $APPDATADIR$ is "
+              "appdata, $INSTALLDIR$ is the working folder");
+
+    const char* const versionNeeded =
+        "--engine-version needs an interface version, 0 to 1000, or a release from 3.5.1 on, "
+        "such as 3.6.0.60";
     const struct {
         const char* option;
         const char* error;
     } refusals[] = {
-        {"--engine-version x", "--engine-version needs an interface version, 0 to 1000"},
-        {"--engine-version 1001", "--engine-version needs an interface version, 0 to 1000"},
-        {"--engine-version", "--engine-version needs an interface version, 0 to 1000"},
+        {"--engine-version x", versionNeeded},
+        {"--engine-version 1001", versionNeeded},
+        {"--engine-version", versionNeeded},
+        {"--engine-version 3.5.0.1", versionNeeded},
+        {"--engine-version 3.6.x", versionNeeded},
         {"--save-dir", "--save-dir needs a folder"},
         {"--data-dir \"\"", "--data-dir needs a folder"},
     };
@@ -270,6 +312,32 @@ TEST(QuilletRunEngine, TheTokensLeadWhereTheOptionsSay) {
         EXPECT_EQ(refused.out, "");
         EXPECT_EQ(linesOf(asWritten(refused.err)).at(0),
                   std::string("quillet-run: ") + refusal.error);
+    }
+}
+
+// A game made for an older engine gets what one for 3.6.3 gets: the handles and texts as the
+// engine of each release reads them (results kept to 32 bits before 3.6.2.7), every member
+// linked (a suffix of three digits stripped by no engine before 3.6.2.4), the saves restored.
+// Only the line that names the engine comes first.
+TEST(QuilletRunEngine, AScriptRunsOnEveryReleaseAsOnTheNewest) {
+    for (const char* example : {"logger-type", "saved-games-restore"}) {
+        const std::string script =
+            shellWord(std::string(QUILLET_EXAMPLES_DIR "/") + example + ".calls");
+        const Outcome newest = runTool(builtPlugin() + script, testFolder("newest"));
+        ASSERT_EQ(newest.status, 0) << newest.err;
+        const std::string newestOut = asWritten(newest.out);
+        for (const char* release : {"3.5.1.27", "3.6.0.60", "3.6.1.35", "3.6.2.6", "4.0.0.1"}) {
+            SCOPED_TRACE(std::string(example) + " on " + release);
+            const Outcome older = runTool(
+                builtPlugin() + "--engine-version " + release + " " + script, testFolder("older"));
+            ASSERT_EQ(older.status, 0) << older.err;
+            const std::string olderOut = asWritten(older.out);
+            const std::string named = "stand-in engine " + std::string(release) + " (interface ";
+            ASSERT_EQ(olderOut.rfind(named, 0), 0u) << olderOut;
+            const std::size_t rest = olderOut.find("\n\n");
+            ASSERT_NE(rest, std::string::npos);
+            EXPECT_EQ(olderOut.substr(rest + 2), newestOut);
+        }
     }
 }
 

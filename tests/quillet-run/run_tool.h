@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/own_program.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
 
@@ -43,6 +44,7 @@ inline std::string testFolder(const std::string& name) {
     return folder.string();
 }
 
+using test_support::programCommand;
 using test_support::shellWord;
 
 // The option that names the built plugin.
@@ -57,7 +59,7 @@ inline Outcome runTool(const std::string& arguments, const std::string& folder =
     const std::string out = std::filesystem::absolute(testFile("stdout")).string();
     const std::string err = std::filesystem::absolute(testFile("stderr")).string();
     const std::string command =
-        shellWord(program) + " " + arguments + " >" + shellWord(out) + " 2>" + shellWord(err);
+        programCommand(program) + " " + arguments + " >" + shellWord(out) + " 2>" + shellWord(err);
     const std::filesystem::path saved = std::filesystem::current_path();
     if (!folder.empty()) std::filesystem::current_path(folder);
     const int status = test_support::runShellCommand(command);

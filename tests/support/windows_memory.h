@@ -22,6 +22,7 @@ struct MemoryRegion {
 constexpr unsigned long kMemCommit = 0x1000;
 constexpr unsigned long kMemReserve = 0x2000;
 constexpr unsigned long kMemRelease = 0x8000;
+constexpr unsigned long kMemFree = 0x10000;
 constexpr unsigned long kMemTopDown = 0x100000;
 constexpr unsigned long kPageReadWrite = 0x04;
 constexpr unsigned long kPageNoAccess = 0x01;

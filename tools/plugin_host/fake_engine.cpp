@@ -42,10 +42,10 @@ void QUILLET_HOSTCALL abortGame(Object* self, const char* message) {
 }
 
 const char* QUILLET_HOSTCALL getEngineVersion(Object* self) {
-    if (FakeEngine* engine = engineOf(self, "GetEngineVersion")) {
-        engine->calls.emplace_back("GetEngineVersion()");
-    }
-    return "3.6.3";
+    FakeEngine* engine = engineOf(self, "GetEngineVersion");
+    if (!engine) return nullptr;
+    engine->calls.emplace_back("GetEngineVersion()");
+    return engine->release().release.c_str();
 }
 
 void QUILLET_HOSTCALL registerScriptFunction(Object* self, const char* name, void* address) {
@@ -178,10 +178,13 @@ void engineLog(Object* self, int32_t level, const char* format, ...) {
     va_end(args);
 }
 
-// The managed-object services, as the engine performs them (managed_objects.h).
+// The managed-object services, as the engine performs them (managed_objects.h). Four of them
+// set the engine's return value: to the object, or to the String made.
 int32_t QUILLET_HOSTCALL registerManagedObject(Object* self, const void* address, void* callbacks) {
     FakeEngine* engine = engineOf(self, "RegisterManagedObject");
-    return engine ? engine->objects.registerObject(address, callbacks) : 0;
+    if (!engine) return 0;
+    engine->setReturnValue(address);
+    return engine->objects.registerObject(address, callbacks);
 }
 
 void QUILLET_HOSTCALL addManagedObjectReader(Object* self, const char* typeName, void* reader) {
@@ -193,13 +196,17 @@ void QUILLET_HOSTCALL addManagedObjectReader(Object* self, const char* typeName,
 void QUILLET_HOSTCALL registerUnserializedObject(Object* self, int32_t key, const void* address,
                                                  void* callbacks) {
     if (FakeEngine* engine = engineOf(self, "RegisterUnserializedObject")) {
+        engine->setReturnValue(address);
         engine->objects.registerUnserialized(key, address, callbacks);
     }
 }
 
 const void* QUILLET_HOSTCALL getManagedObjectAddressByKey(Object* self, int32_t key) {
     FakeEngine* engine = engineOf(self, "GetManagedObjectAddressByKey");
-    return engine ? engine->objects.addressByKey(key) : nullptr;
+    if (!engine) return nullptr;
+    const void* address = engine->objects.addressByKey(key);
+    engine->setReturnValue(address);
+    return address;
 }
 
 int32_t QUILLET_HOSTCALL getManagedObjectKeyByAddress(Object* self, const void* address) {
@@ -209,7 +216,10 @@ int32_t QUILLET_HOSTCALL getManagedObjectKeyByAddress(Object* self, const void* 
 
 const char* QUILLET_HOSTCALL createScriptString(Object* self, const char* text) {
     FakeEngine* engine = engineOf(self, "CreateScriptString");
-    return engine ? engine->objects.createScriptString(text) : nullptr;
+    if (!engine) return nullptr;
+    const char* string = engine->objects.createScriptString(text);
+    engine->setReturnValue(string);
+    return string;
 }
 
 int32_t QUILLET_HOSTCALL incrementManagedObjectRefCount(Object* self, const void* address) {
@@ -227,9 +237,12 @@ const void* address(Function* function) {
     return reinterpret_cast<const void*>(function);
 }
 
-// The oldest interface version known to have the managed-object services: every table that
-// reaches ResolveFilePath's slot has them.
-constexpr int32_t kManagedObjectsSince = kResolveFilePathSince;
+// The interface versions that brought the managed-object services, as the engine's source
+// has them.
+constexpr int32_t kManagedObjectsSince = 15;   // Register..., AddManagedObjectReader
+constexpr int32_t kObjectsByKeySince = 16;     // GetManagedObjectAddressByKey, ...ByAddress
+constexpr int32_t kScriptStringsSince = 17;    // CreateScriptString
+constexpr int32_t kReferenceCountsSince = 18;  // Increment/DecrementManagedObjectRefCount
 
 // Where each operation lies in the engine's table, counted from 1, on Windows and on every
 // other platform (0: that platform's engine has no such operation), and from which interface
@@ -257,11 +270,11 @@ const Slot kSlots[] = {
     {73, 69, kManagedObjectsSince, address(&registerManagedObject)},
     {74, 70, kManagedObjectsSince, address(&addManagedObjectReader)},
     {75, 71, kManagedObjectsSince, address(&registerUnserializedObject)},
-    {76, 72, kManagedObjectsSince, address(&getManagedObjectAddressByKey)},
-    {77, 73, kManagedObjectsSince, address(&getManagedObjectKeyByAddress)},
-    {78, 74, kManagedObjectsSince, address(&createScriptString)},
-    {79, 75, kManagedObjectsSince, address(&incrementManagedObjectRefCount)},
-    {80, 76, kManagedObjectsSince, address(&decrementManagedObjectRefCount)},
+    {76, 72, kObjectsByKeySince, address(&getManagedObjectAddressByKey)},
+    {77, 73, kObjectsByKeySince, address(&getManagedObjectKeyByAddress)},
+    {78, 74, kScriptStringsSince, address(&createScriptString)},
+    {79, 75, kReferenceCountsSince, address(&incrementManagedObjectRefCount)},
+    {80, 76, kReferenceCountsSince, address(&decrementManagedObjectRefCount)},
     {98, 92, kResolveFilePathSince, address(&resolveFilePath)},
     {101, 95, 29, address(&engineLog)},
 };
@@ -305,7 +318,8 @@ std::array<const void*, sizeof...(kIndex)> strayCallTable(std::index_sequence<kI
 
 }  // namespace
 
-FakeEngine::FakeEngine(int32_t interfaceVersion) {
+FakeEngine::FakeEngine(const EngineVersion& version) : release_(version) {
+    const int32_t interfaceVersion = version.interfaceVersion;
     resolveLocationsTo(GameFolders{});
     const auto strays = strayCallTable(std::make_index_sequence<kTableSlots>{});
     table_.assign(strays.begin(), strays.end());
@@ -342,6 +356,39 @@ void* FakeEngine::function(std::string_view name) const {
         if (it->first == name) return it->second;
     }
     return nullptr;
+}
+
+void* FakeEngine::linkImport(std::string_view importName) const {
+    if (void* whole = function(importName)) return whole;
+    const std::size_t caret = importName.rfind('^');
+    if (caret == std::string_view::npos) return nullptr;
+    const std::string_view digits = importName.substr(caret + 1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        return nullptr;
+    }
+    if (release_.stripsOnlyShortSuffixes() && digits.size() > 2) return nullptr;
+    return function(importName.substr(0, caret));
+}
+
+void FakeEngine::setReturnValue(const void* value) {
+    returnValue_ = {true, reinterpret_cast<intptr_t>(value)};
+}
+
+EngineResult FakeEngine::callScript(const ScriptFunction& function, const intptr_t* slots,
+                                    std::size_t count) const {
+    returnValue_ = {};
+    return readResult(function.call(slots, count).raw);
+}
+
+EngineResult FakeEngine::callScript(void* address, const intptr_t* slots, std::size_t count) const {
+    returnValue_ = {};
+    return readResult(callEngineStyle(address, slots, count));
+}
+
+EngineResult FakeEngine::readResult(intptr_t returned) const {
+    if (!release_.keepsResultsTo32Bits()) return {returned};
+    if (returnValue_.set) return {returned, returnValue_.value};
+    return {returned, static_cast<intptr_t>(static_cast<int32_t>(returned))};
 }
 
 }  // namespace quillet::plugin_host

@@ -14,6 +14,7 @@
 
 #include "engine_call.h"
 #include "engine_paths.h"
+#include "engine_version.h"
 #include "host/ags_interface.h"
 #include "managed_objects.h"
 
@@ -36,10 +37,12 @@ struct EngineLogLine {
 // stand-in does not perform, and slots past the end of that version's table, record the call
 // as stray. The slots are written out here from the engine's side, not taken from the
 // plugin's declarations, so that a slot the plugin gets wrong shows as a call of the wrong
-// operation.
+// operation. Its release (engine_version.h) decides how it reads results and links imports.
 class FakeEngine {
   public:
-    explicit FakeEngine(int32_t interfaceVersion = 30);
+    explicit FakeEngine(int32_t interfaceVersion = 30)
+        : FakeEngine(EngineVersion::ofInterface(interfaceVersion)) {}
+    explicit FakeEngine(const EngineVersion& version);
     ~FakeEngine();
     FakeEngine(const FakeEngine&) = delete;
     FakeEngine& operator=(const FakeEngine&) = delete;
@@ -47,19 +50,40 @@ class FakeEngine {
     // What AGS_EngineStartup is handed.
     host::IAGSEngine* agsInterface() { return reinterpret_cast<host::IAGSEngine*>(&object_); }
     int32_t version() const { return object_.version; }
+    const EngineVersion& release() const { return release_; }
 
     // The address the plugin registered under `name` (the last one, if it registered twice),
     // or nullptr.
     void* function(std::string_view name) const;
-    // The function registered under `name`, to be called as this engine would.
+    // What this engine links a script's import of `importName` to ("Logger::Warn^101", as the
+    // script compiler names it): the function registered under that very name, else, with a
+    // "^N" suffix stripped, under the bare name (before AGS 3.6.2.4 only for N of one or two
+    // digits); nullptr when neither is registered, and the game does not start ("Script link
+    // failed").
+    void* linkImport(std::string_view importName) const;
+    // The function registered under `name`, to be called as the engine calls it. Its result is
+    // as it comes back: callScript reads it as this engine does.
     ScriptFunction scriptFunction(std::string_view name) const {
         return {std::string(name), function(name)};
     }
-    // Calls the function registered under `name` with script values (see ScriptFunction).
+    // Calls the function registered under `name` with script values (see ScriptFunction), its
+    // result read as this engine reads it.
     template <class... Args>
     EngineResult call(std::string_view name, const Args&... args) const {
-        return scriptFunction(name)(args...);
+        static_assert(sizeof...(Args) <= kMaxEngineArguments, "the engine passes at most 9");
+        const intptr_t slots[sizeof...(Args) + 1] = {slot(args)...};
+        return callScript(scriptFunction(name), slots, sizeof...(Args));
     }
+    // Calls a script function with `count` slots as the engine does, and reads its result as
+    // this engine does: on a 64-bit engine before AGS 3.6.2.7 the low 32 bits, widened with
+    // their sign where a pointer is wanted, unless the call set the engine's return value
+    // through one of its services, which the engine then holds.
+    EngineResult callScript(const ScriptFunction& function, const intptr_t* slots,
+                            std::size_t count) const;
+    EngineResult callScript(void* address, const intptr_t* slots, std::size_t count) const;
+    bool readsResultsItsOwnWay() const { return release_.keepsResultsTo32Bits(); }
+    // What the services that set the engine's return value call, with the value.
+    void setReturnValue(const void* value);
 
     // Every call the plugin made of the basic operations (AbortGame to RequestEventHook), in
     // order, as "Operation(argument)".
@@ -70,8 +94,12 @@ class FakeEngine {
     // The events asked for so far, their bits or-ed together.
     int32_t requestedEvents() const;
 
-    // What GetCurrentRoom answers: the engine answers -10 while it restores a saved game.
-    int32_t currentRoom = 1;
+    // What GetCurrentRoom answers: 0 before the first room is entered (in game_start), though
+    // 0 is a room's number too; -10 while the engine restores a saved game.
+    int32_t currentRoom = 0;
+    // Whether a room has been entered since the game started, and the frames drawn since.
+    bool inRoom = false;
+    uint64_t framesDrawn = 0;
 
     // The files of a saved game that the engine hands the plugin by their handle at SAVEGAME
     // (FWrite appends to one) and RESTOREGAME (FRead reads one from the start). A handle that
@@ -121,8 +149,18 @@ class FakeEngine {
     };
 
   private:
+    EngineResult readResult(intptr_t returned) const;
+
     Object object_;
     std::vector<const void*> table_;
+    EngineVersion release_;
+    // The return value the services set during the call being made. Calls are const, as the
+    // engine's script machine is to the script; this is the machine's own register.
+    struct ReturnValue {
+        bool set = false;
+        intptr_t value = 0;
+    };
+    mutable ReturnValue returnValue_;
 };
 
 }  // namespace quillet::plugin_host

@@ -149,6 +149,10 @@ bool PluginHost::start(const std::string& path, std::string& error) {
     engine.eventHooks.clear();
     engine.registrations.clear();
     engine.objects.forgetReaders();
+    // The game starts afresh: in no room, no frame drawn yet.
+    engine.currentRoom = 0;
+    engine.inRoom = false;
+    engine.framesDrawn = 0;
     engineStartup(engine.agsInterface());
     return true;
 }
@@ -157,6 +161,22 @@ intptr_t PluginHost::sendEvent(int32_t event, intptr_t data) {
     auto onEvent =
         reinterpret_cast<intptr_t (*)(int, intptr_t)>(library.symbol("AGS_EngineOnEvent"));
     return onEvent ? onEvent(event, data) : 0;
+}
+
+void PluginHost::enterRoom(int32_t room) {
+    engine.currentRoom = room;
+    engine.inRoom = true;
+    if (engine.requestedEvents() & kEventRoomEntered) sendEvent(kEventRoomEntered, room);
+}
+
+void PluginHost::drawFrames(uint64_t frames) {
+    auto onEvent =
+        reinterpret_cast<intptr_t (*)(int, intptr_t)>(library.symbol("AGS_EngineOnEvent"));
+    const bool asked = onEvent && (engine.requestedEvents() & kEventFrameDrawn);
+    for (uint64_t i = 0; i < frames; ++i) {
+        ++engine.framesDrawn;
+        if (asked) onEvent(kEventFrameDrawn, 0);
+    }
 }
 
 namespace {
@@ -170,7 +190,8 @@ bool PluginHost::saveGame(int32_t slot) {
     if (!library.loaded()) return false;
     const int32_t asked = engine.requestedEvents();
     if (asked & kEventPreSaveGame) sendEvent(kEventPreSaveGame, 0);
-    SavedGame saved{engine.objects.save(), std::nullopt};
+    SavedGame saved{engine.objects.save(), std::nullopt, std::nullopt};
+    if (engine.inRoom) saved.room = engine.currentRoom;
     if (asked & kEventSaveGame) {
         engine.saveFiles[kSaveFileHandle] = {};
         sendEvent(kEventSaveGame, kSaveFileHandle);
@@ -194,8 +215,10 @@ bool PluginHost::restoreGame(int32_t slot) {
         sendEvent(kEventRestoreGame, kSaveFileHandle);
         engine.saveFiles.erase(kSaveFileHandle);
     }
-    engine.currentRoom = room;
+    engine.currentRoom = saved.room.value_or(room);
+    engine.inRoom = engine.inRoom || saved.room.has_value();
     if (asked & kEventPostRestoreGame) sendEvent(kEventPostRestoreGame, 0);
+    if (saved.room && (asked & kEventRoomEntered)) sendEvent(kEventRoomEntered, *saved.room);
     return true;
 }
 

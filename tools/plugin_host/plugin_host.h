@@ -61,6 +61,8 @@ std::string defaultPluginPath();
 
 // The events an engine sends a plugin that asked for them (RequestEventHook), by their bits.
 enum EngineEvent : int32_t {
+    kEventFrameDrawn = 4,             // after each frame's drawing; data: 0
+    kEventRoomEntered = 0x100,        // data: the room's number
     kEventSaveGame = 0x10,            // data: the handle of the file to FWrite to
     kEventRestoreGame = 0x20,         // data: the handle of the file to FRead from
     kEventPreSaveGame = 0x20000,      // before anything is saved
@@ -71,8 +73,10 @@ enum EngineEvent : int32_t {
 // the header it registers) and as the engine (taking its registrations).
 class PluginHost {
   public:
-    // The stand-in engine is of interface `engineVersion`.
+    // The stand-in engine is of interface `engineVersion` (the release of that interface), or
+    // of the version given.
     explicit PluginHost(int32_t engineVersion = 30) : engine(engineVersion) {}
+    explicit PluginHost(const EngineVersion& engineVersion) : engine(engineVersion) {}
     ~PluginHost() { stop(); }
     PluginHost(const PluginHost&) = delete;
     PluginHost& operator=(const PluginHost&) = delete;
@@ -97,6 +101,14 @@ class PluginHost {
     // asked for it, and answers what it returns (0 when nothing is loaded).
     intptr_t sendEvent(int32_t event, intptr_t data);
 
+    // The player enters `room`, as the engine takes them there at the game's start or at a
+    // ChangeRoom: GetCurrentRoom answers it from now on, and a plugin that asked for it gets the
+    // room-entered event with the room's number.
+    void enterRoom(int32_t room);
+    // The engine draws `frames` frames, sending the end-of-frame event after each one to a
+    // plugin that asked for it.
+    void drawFrames(uint64_t frames);
+
     // Saves the game in `slot` as the engine's SaveGameSlot does: PRESAVEGAME, then the
     // collection of objects no variable holds and each live object's Serialize, then SAVEGAME
     // with the handle of a file the plugin writes its own bytes to, each event sent only if
@@ -107,15 +119,17 @@ class PluginHost {
     // Restores the game in `slot` as RestoreGameSlot does: every object disposed with force,
     // each saved object rebuilt through its type's reader, then, while GetCurrentRoom answers
     // -10, RESTOREGAME with the handle of a file holding the slot's plugin bytes, only when the
-    // slot holds plugin data; then POSTRESTOREGAME. Each event goes only to a plugin that asked
-    // for it. False, doing nothing, for an empty slot.
+    // slot holds plugin data; then POSTRESTOREGAME, and the room-entered event of the room the
+    // game was saved in (none for a game saved before the first room). Each event goes only to
+    // a plugin that asked for it. False, doing nothing, for an empty slot.
     bool restoreGame(int32_t slot);
 
-    // What a slot holds: the script's objects as Serialize gave them, and the plugin's bytes,
-    // none when the plugin kept no data.
+    // What a slot holds: the script's objects as Serialize gave them, the plugin's bytes (none
+    // when the plugin kept no data), and the room the game was in, if any.
     struct SavedGame {
         std::vector<SavedObject> objects;
         std::optional<std::vector<unsigned char>> pluginData;
+        std::optional<int32_t> room;
     };
     // The saved games by slot. They stay while the plugin is stopped and started again, as
     // saves stay on the player's disk.

@@ -80,6 +80,10 @@ std::string describeResult(ResultKind kind, plugin_host::EngineResult result,
         case ResultKind::Text:
             if (text) return quoteText(*text);
             if (result.raw == 0) return "null";
+            if (!result.keptWhole()) {
+                return hex(result.raw) + " (this engine keeps 32 bits of a result and reads " +
+                       "the text at " + hex(result.held) + " instead)";
+            }
             return std::to_string(result.asInt()) +
                    " (not a text: the engine reads an int here, the text must lie at 4 GiB or "
                    "above)";

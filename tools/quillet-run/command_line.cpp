@@ -1,7 +1,5 @@
 #include "command_line.h"
 
-#include <cstdlib>
-
 namespace quillet::run {
 
 const char* const kUsage =
@@ -27,9 +25,12 @@ const char* const kUsage =
     "  --save-dir DIR the folder of $SAVEGAMEDIR$, the player's saves (default: saves)\n"
     "  --data-dir DIR the folder of $APPDATADIR$, shared by all players (default: appdata)\n"
     "                 ($INSTALLDIR$ is the game's folder: the working folder)\n"
-    "  --engine-version N\n"
-    "                 an engine of interface N instead: 26 is AGS 3.6.0, whose engine resolves\n"
-    "                 no token, 28 is 3.6.1\n"
+    "  --engine-version N|RELEASE\n"
+    "                 an engine of interface N instead (25 is AGS 3.5.1, 26 is 3.6.0, whose\n"
+    "                 engine resolves no token, 28 is 3.6.1), or of a release from 3.5.1 on\n"
+    "                 (3.6.0.60, 3.6.2.6, 4.0.0.1): a 64-bit engine before 3.6.2.7 keeps 32\n"
+    "                 bits of a result, one before 3.6.2.4 links a member that takes '...'\n"
+    "                 only under its full import name (Logger::Warn^101)\n"
     "Relative folders are the working folder's, and none is made before the plugin makes it,\n"
     "as on a fresh machine. A script that names a token, or a run given one of these options,\n"
     "first prints a line saying where the tokens lead.\n"
@@ -43,12 +44,10 @@ const char* const kUsage =
 
 namespace {
 
-bool readVersion(const char* text, int32_t& version) {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 0 || value > 1000) return false;
-    version = static_cast<int32_t>(value);
-    return true;
+bool readVersion(const char* text, plugin_host::EngineVersion& version) {
+    const std::optional<plugin_host::EngineVersion> read = plugin_host::EngineVersion::parse(text);
+    if (read) version = *read;
+    return read.has_value();
 }
 
 }  // namespace
@@ -73,7 +72,9 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& erro
             options.engineChosen = true;
         } else if (argument == "--engine-version") {
             if (i + 1 >= argc || !readVersion(argv[i + 1], options.engineVersion)) {
-                error = "--engine-version needs an interface version, 0 to 1000";
+                error =
+                    "--engine-version needs an interface version, 0 to 1000, or a release "
+                    "from 3.5.1 on, such as 3.6.0.60";
                 return false;
             }
             ++i;

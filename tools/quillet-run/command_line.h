@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine_paths.h"
+#include "engine_version.h"
 
 namespace quillet::run {
 
@@ -16,9 +17,9 @@ struct Options {
     bool showLogs = false;
     std::string script;                     // "-" for standard input
     std::optional<std::string> headerFile;  // --header FILE; none: stdout
-    // The stand-in engine: its interface version and the folders its location tokens stand
-    // for; whether the command line set any of them.
-    int32_t engineVersion = 30;
+    // The stand-in engine: its version (an interface, or a release) and the folders its
+    // location tokens stand for; whether the command line set any of them.
+    plugin_host::EngineVersion engineVersion;
     plugin_host::GameFolders folders;
     bool engineChosen = false;
 };

@@ -1,10 +1,13 @@
 // Statements a script gives the stand-in engine itself rather than the plugin: the engine's own
-// SaveGameSlot and RestoreGameSlot, which send the plugin the events of a save and a restore,
-// and RunGameAgain, quillet-run's own, which plays the player quitting and starting the game
-// again: the plugin is unloaded, as at every quit, and loaded and started afresh, while the
-// saved slots stay (as saves stay on the player's disk) and so do the script's variables.
-// CutGameSlot and FlipGameSlotByte, quillet-run's own too, damage the plugin's part of a slot
-// as a disk or a player's editing may: cut short, or a byte changed.
+// SaveGameSlot and RestoreGameSlot, which send the plugin the events of a save and a restore
+// (and after a restore the room-entered event of the room saved, as the engine does), and
+// ChangeRoom, which sends the room-entered event; and quillet-run's own: RunGameAgain, which
+// plays the player quitting and starting the game again: the plugin is unloaded, as at every
+// quit, and loaded and started afresh, while the saved slots stay (as saves stay on the
+// player's disk) and so do the script's variables; CutGameSlot and FlipGameSlotByte, which
+// damage the plugin's part of a slot as a disk or a player's editing may: cut short, or a byte
+// changed; and NextFrame and NextFrame(N), which play the engine drawing one frame or N,
+// sending the end-of-frame event after each.
 #pragma once
 
 #include <cstdint>
@@ -24,14 +27,22 @@ enum class EngineStatement {
     RunGameAgain,
     CutGameSlot,
     FlipGameSlotByte,
+    ChangeRoom,
+    NextFrame,
 };
 
 struct EngineStatementForm {
     const char* name;
     EngineStatement statement;
-    std::size_t intArguments;   // the first ones, ints
-    std::size_t textArguments;  // optional texts after them (SaveGameSlot's description)
+    std::size_t intArguments;      // the first ones, ints
+    std::size_t textArguments;     // optional texts after them (SaveGameSlot's description)
+    std::size_t optionalInts = 0;  // optional ints after the first ones (NextFrame's count)
 };
+
+// The rooms the engine's ChangeRoom accepts, and the most frames one NextFrame draws (over four
+// hours of a game at 60 frames a second), so that a script's run stays short.
+constexpr int32_t kLastRoom = 299;
+constexpr int32_t kMostFramesAtOnce = 1'000'000;
 
 // The form of the engine statement called `name`, or nullptr when there is none.
 const EngineStatementForm* engineStatement(const std::string& name);

@@ -222,13 +222,22 @@ CheckedCall ScriptChecker::member(const Statement& statement) {
     const std::string registered = type->name +
                                    "::" + (found->isAttribute ? (setting ? "set_" : "get_") : "") +
                                    statement.function;
-    void* address = host_.function(registered);
+    // The script compiler imports a method as NAME^N, N its parameters (100 more when it takes
+    // `...`), an attribute's accessor by its bare name; the engine links the import as its
+    // release does (FakeEngine::linkImport).
+    const std::string imported = found->isAttribute
+                                     ? registered
+                                     : registered + "^" +
+                                           std::to_string(found->declaration.parameters.size() +
+                                                          (found->declaration.variadic ? 100 : 0));
+    void* address = host_.engine.linkImport(imported);
     if (!address) {
         throw ScriptError(statement.position,
                           "'" + shown +
-                              "' is declared in the plugin's header, but the plugin did not "
-                              "register " +
-                              registered + " with the engine");
+                              "' is declared in the plugin's header, but this engine finds no "
+                              "function the plugin registered for its import " +
+                              imported + " (Script link failed: unresolved import '" + imported +
+                              "')");
     }
     // What the call passes besides the object: a method's parameters, an attribute's value.
     Declaration declaration = found->declaration;
@@ -386,7 +395,8 @@ CheckedCall ScriptChecker::compare(const Statement& statement) {
 CheckedCall ScriptChecker::checkEngineStatement(const Statement& statement,
                                                 const EngineStatementForm& form) {
     const std::size_t given = statement.arguments.size();
-    const std::size_t most = form.intArguments + form.textArguments;
+    const std::size_t ints = form.intArguments + form.optionalInts;
+    const std::size_t most = ints + form.textArguments;
     if (given < form.intArguments || given > most) {
         const std::string count = std::to_string(form.intArguments) +
                                   (most > form.intArguments ? " or " + std::to_string(most) : "");
@@ -405,7 +415,7 @@ CheckedCall ScriptChecker::checkEngineStatement(const Statement& statement,
     result.engine = form.statement;
     for (std::size_t i = 0; i < given; ++i) {
         CheckedArgument checked = resolve(statement.arguments[i]);
-        const bool wantsInt = i < form.intArguments;
+        const bool wantsInt = i < ints;
         const bool fitting = wantsInt
                                  ? checked.kind == Kind::Int
                                  : checked.kind == Kind::Text || checked.kind == Kind::TextVariable;

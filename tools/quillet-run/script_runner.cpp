@@ -91,14 +91,25 @@ bool ScriptRunner::slotsOf(const CheckedCall& checked, const ScriptState& state,
     return !nullObject;
 }
 
-intptr_t ScriptRunner::invoke(const CheckedCall& checked, const std::vector<intptr_t>& slots) {
+plugin_host::EngineResult ScriptRunner::invoke(const CheckedCall& checked,
+                                               const std::vector<intptr_t>& slots) {
     if (checked.fileNameArgument && *checked.fileNameArgument < slots.size()) {
         if (const auto* name = reinterpret_cast<const char*>(slots[*checked.fileNameArgument])) {
             noteLogFile(name);
         }
     }
     const CrashContext inCall(out_, "");
-    return plugin_host::callEngineStyle(checked.address, slots.data(), slots.size());
+    return host_.engine.callScript(checked.address, slots.data(), slots.size());
+}
+
+// Whether the engine finds a text where the result leads: a 64-bit engine from AGS 3.6.2.7
+// takes a result below 4 GiB for an int, an older one finds the text only when it holds the
+// address returned (or made the String itself); a 32-bit engine reads what it was given.
+bool ScriptRunner::engineReadsText(const plugin_host::EngineResult& result) const {
+    if (result.held == 0) return false;
+    if (host_.engine.objects.isScriptString(result.asText())) return true;
+    if (host_.engine.readsResultsItsOwnWay()) return result.keptWhole();
+    return result.isText() || sizeof(intptr_t) == 4;
 }
 
 intptr_t ScriptRunner::sideValue(const CheckedSide& side, ScriptState& state) {
@@ -113,7 +124,7 @@ intptr_t ScriptRunner::sideValue(const CheckedSide& side, ScriptState& state) {
     std::vector<intptr_t> slots;
     std::vector<std::string> shown;
     if (!slotsOf(side.call[0], state, slots, shown)) stopAtNull(side.call[0]);
-    return invoke(side.call[0], slots);
+    return invoke(side.call[0], slots).held;
 }
 
 void ScriptRunner::stopAtNull(const CheckedCall& checked) {
@@ -130,7 +141,7 @@ std::string ScriptRunner::describeHandle(intptr_t handle) const {
     void* id = host_.function("Logger::get_ID");
     if (!id) return "a handle";
     const intptr_t self[] = {handle};
-    const int32_t value = static_cast<int32_t>(plugin_host::callEngineStyle(id, self, 1));
+    const int32_t value = host_.engine.callScript(id, self, 1).asInt();
     return value > 0 ? "Logger ID " + std::to_string(value) : "Logger (closed)";
 }
 
@@ -201,27 +212,29 @@ bool ScriptRunner::call(const CheckedCall& checked, ScriptState& state) {
     plugin_host::EngineResult result{0};
     std::optional<std::string> text;
     {
-        result.raw = invoke(checked, slots);
+        result = invoke(checked, slots);
         // Copied at once, as a String takes it: the plugin's storage may change with later
         // calls. Reading it may crash as well, when the plugin returned no text.
         const CrashContext reading(out_, "");
-        if (checked.result == ResultKind::Text && result.raw != 0 &&
-            (result.isText() || sizeof(intptr_t) == 4 ||
-             host_.engine.objects.isScriptString(result.asText()))) {
-            text = result.asText();
-        }
+        if (checked.result == ResultKind::Text && engineReadsText(result)) text = result.asText();
+    }
+    if (checked.result == ResultKind::Object && !result.keptWhole() &&
+        !host_.engine.objects.isLive(result.asObject())) {
+        host_.engine.objects.errors.push_back(
+            "Pointer cast failure: the object being pointed to is not in the managed object pool "
+            "(this engine keeps 32 bits of a result)");
     }
     if (checked.resultVariable) {
         Variable& variable = state.variables[*checked.resultVariable];
         if (checked.result == ResultKind::Object) {
-            keep(variable, result.raw);
+            keep(variable, result.held);
         } else {
             variable.integer = result.asInt();
             variable.value = text;
         }
     }
     if (checked.result == ResultKind::Object) {
-        out_ << describeHandle(result.raw) << "\n";
+        out_ << describeHandle(result.held) << "\n";
     } else {
         out_ << describeResult(checked.result, result, text, state.codeNames) << "\n";
     }

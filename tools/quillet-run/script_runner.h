@@ -49,7 +49,9 @@ class ScriptRunner {
     // The call's slots and its arguments as shown; false when a member's object is null.
     bool slotsOf(const CheckedCall& checked, const ScriptState& state, std::vector<intptr_t>& slots,
                  std::vector<std::string>& shown) const;
-    intptr_t invoke(const CheckedCall& checked, const std::vector<intptr_t>& slots);
+    plugin_host::EngineResult invoke(const CheckedCall& checked,
+                                     const std::vector<intptr_t>& slots);
+    bool engineReadsText(const plugin_host::EngineResult& result) const;
     intptr_t sideValue(const CheckedSide& side, ScriptState& state);
     // Ends the call's line with the engine's message and throws ScriptStopped.
     [[noreturn]] void stopAtNull(const CheckedCall& checked);

@@ -7,7 +7,7 @@ namespace quillet::run {
 namespace {
 
 bool resolves(const Options& options) {
-    return options.engineVersion >= plugin_host::kResolveFilePathSince;
+    return options.engineVersion.interfaceVersion >= plugin_host::kResolveFilePathSince;
 }
 
 std::string shownFolder(const std::string& folder) {
@@ -21,8 +21,12 @@ void setUpEngine(plugin_host::FakeEngine& engine, const Options& options) {
 }
 
 std::string describeEngine(const Options& options) {
+    const plugin_host::EngineVersion& version = options.engineVersion;
     const std::string engine =
-        "stand-in engine of interface " + std::to_string(options.engineVersion);
+        version.byRelease
+            ? "stand-in engine " + version.release + " (interface " +
+                  std::to_string(version.interfaceVersion) + ")"
+            : "stand-in engine of interface " + std::to_string(version.interfaceVersion);
     if (!resolves(options)) {
         return engine + ", which resolves no location token ($SAVEGAMEDIR$, $APPDATADIR$, " +
                "$INSTALLDIR$)";
