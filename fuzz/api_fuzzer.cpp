@@ -122,6 +122,18 @@ const std::map<std::string, std::string> kRoles = {
     {"getLoggerFileLimitById", "i"},
     {"getLoggerFileLimitByName", "n"},
     {"getLastLoggerError", ""},
+    {"getLoggerPreviousRun", ""},
+    {"getLoggerPreviousRunById", "i"},
+    {"getLoggerPreviousRunByName", "n"},
+    {"getLoggerPreviousFile", ""},
+    {"getLoggerPreviousFileById", "i"},
+    {"getLoggerPreviousFileByName", "n"},
+    {"getLoggerPath", ""},
+    {"getLoggerPathById", "i"},
+    {"getLoggerPathByName", "n"},
+    {"getLoggerPreviousPath", ""},
+    {"getLoggerPreviousPathById", "i"},
+    {"getLoggerPreviousPathByName", "n"},
 };
 
 struct Function {
@@ -305,7 +317,7 @@ bool isRefusalText(const std::string& text) {
 // ---- The effect each call must have ----
 
 bool validMode(int32_t mode) {
-    return mode == LOG_OVERWRITE || mode == LOG_APPEND;
+    return mode == LOG_OVERWRITE || mode == LOG_APPEND || mode == LOG_NEW_RUN;
 }
 bool nonEmpty(const char* text) {
     return text != nullptr && *text != '\0';
@@ -416,6 +428,12 @@ void apply(const Function& f, const std::vector<Value>& args, intptr_t raw, uint
             require(isRefusalText(text), f.name + " answered '" + text + "' with no logger");
         } else if (fam == "getLoggerPrefix") {
             require(text == t->prefix, f.name + ": prefix differs");
+        } else if (fam == "getLoggerPreviousFile" || fam == "getLoggerPath" ||
+                   fam == "getLoggerPreviousPath") {
+            // Where the file and its earlier lines are: none without a file, no refusal.
+            require(!isRefusalText(text), f.name + " refused a live logger");
+            if (!t->hasFile)
+                require(text.empty(), f.name + " answered '" + text + "' without a file");
         } else {
             require(text == t->name, f.name + ": name differs");
         }
@@ -636,6 +654,8 @@ void apply(const Function& f, const std::vector<Value>& args, intptr_t raw, uint
         }
     } else if (fam == "getLoggerFileLimit") {
         require(r == t->limit, said + ", set " + std::to_string(t->limit));
+    } else if (fam == "getLoggerPreviousRun") {
+        require(r >= LOG_RUN_NONE && r <= LOG_RUN_CUT, said + " for how the last run ended");
     } else {
         fail("no model for " + f.name);
     }
@@ -733,7 +753,7 @@ int32_t chooseNumber(FuzzedDataProvider& in, char role) {
     if (anything) return in.ConsumeIntegral<int32_t>();
     switch (role) {
         case 'm':
-            return in.ConsumeIntegralInRange(-1, 2);
+            return in.ConsumeIntegralInRange(-1, 3);
         case 'b':
             switch (in.ConsumeIntegralInRange(0, 3)) {
                 case 0:

@@ -84,8 +84,8 @@ TEST_F(Lifecycle, CreationArgumentsAreChecked) {
     const struct {
         const char* fileName;
         int32_t mode;
-    } cases[] = {{"", LOG_OVERWRITE}, {nullptr, LOG_OVERWRITE}, {nullptr, 2},
-                 {name.c_str(), 2},   {name.c_str(), -1},       {name.c_str(), INT_MIN}};
+    } cases[] = {{"", LOG_OVERWRITE}, {nullptr, LOG_OVERWRITE}, {nullptr, LOG_NEW_RUN},
+                 {name.c_str(), 3},   {name.c_str(), -1},       {name.c_str(), INT_MIN}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         EXPECT_EQ(s::createLogger(c.fileName, c.mode), LOG_PARAM_ERROR);

@@ -45,6 +45,11 @@ Lines buffered(const Logger& logger) {
 // keeps buffered goes on to another file.
 struct RedirectableLogger : Logger {
     using Logger::file;
+    // Puts the file at `path` under the logger, emptied.
+    bool redirectTo(const char* path) {
+        EarlierLines earlier;
+        return file().open(path, LOG_OVERWRITE, earlier);
+    }
 };
 
 // A switched-on logger without a file: what it stores stays in its buffer to be looked at.
@@ -468,7 +473,7 @@ TEST_F(LoggerTest, OverwriteEmptiesTheFileAndAppendAddsABlock) {
 
 TEST_F(LoggerTest, OpenRefusals) {
     create(logger, logPath);
-    EXPECT_EQ(logger.open(otherPath.c_str(), false, 2), LOG_INVALID_MODE);
+    EXPECT_EQ(logger.open(otherPath.c_str(), false, 3), LOG_INVALID_MODE);
     EXPECT_STREQ(logger.scriptName().c_str(), otherPath.c_str());
 
     EXPECT_EQ(logger.open("", false, LOG_OVERWRITE), LOG_SYS_ERROR);
@@ -600,7 +605,7 @@ TEST_F(LoggerWriteFailure, WrittenLinesLeaveTheBufferAndTheRestStayInOrder) {
 
 TEST_F(LoggerWriteFailure, LaterWriteOutNeverWritesALineTwice) {
     // Point the open file elsewhere without closing the logger, so its buffer is kept.
-    ASSERT_TRUE(logger.file().open(logPath.c_str(), LOG_OVERWRITE));
+    ASSERT_TRUE(logger.redirectTo(logPath.c_str()));
     logger.setPrefixText("s");
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "four"), LOG_OK);
     EXPECT_EQ(logger.moveLinesToFileBuffer(), LOG_OK);
@@ -651,7 +656,7 @@ TEST_F(LoggerFullAfterFailure, MessageIsDroppedWhenTheRetryFailsToo) {
 }
 
 TEST_F(LoggerFullAfterFailure, MessageIsStoredWhenTheRetrySucceeds) {
-    ASSERT_TRUE(logger.file().open(logPath.c_str(), LOG_OVERWRITE));
+    ASSERT_TRUE(logger.redirectTo(logPath.c_str()));
     EXPECT_EQ(logger.addMessage(LOG_LEVEL_INFO, "e"), LOG_OK);
     EXPECT_EQ(buffered(logger), Lines{kLongPrefix + " e"});
     EXPECT_EQ(logger.close(), LOG_OK);
@@ -662,7 +667,7 @@ TEST_F(LoggerFullAfterFailure, MessageIsStoredWhenTheRetrySucceeds) {
 }
 
 TEST_F(LoggerFullAfterFailure, StopMarkerRetriesTheWriteOutFirst) {
-    ASSERT_TRUE(logger.file().open(logPath.c_str(), LOG_OVERWRITE));
+    ASSERT_TRUE(logger.redirectTo(logPath.c_str()));
     EXPECT_EQ(logger.close(), LOG_OK);
     Lines expected = kept();
     expected.push_back(kStop);

@@ -269,7 +269,7 @@ OwnArguments ownArguments(const host::ScriptFunction& function, const char* move
                 {{slot(moved), slot(LOG_OVERWRITE)},
                  {slot(""), slot(LOG_OVERWRITE)},
                  {slot(kNoText), slot(LOG_APPEND)},
-                 {slot(moved), slot(2)},
+                 {slot(moved), slot(3)},
                  {slot(moved), slot(-1)}}};
     }
     if (family == "setLoggerPrefix") {
@@ -369,7 +369,7 @@ int32_t expectedFor(const Situation& s, const ScriptFunction& f) {
 
 TEST_F(SettingsRefusals, EveryFormRefusesInOrderAndChangesNothing) {
     const std::vector<ScriptFunction> all = functions();
-    ASSERT_EQ(all.size(), 53u);
+    ASSERT_EQ(all.size(), 65u);
     int checked = 0;
     for (const Situation& situation : kSituations) {
         for (const ScriptFunction& function : all) {
@@ -744,7 +744,7 @@ TEST_F(Settings, BadModeLeavesTheOldFileOpen) {
         const std::string other = pathFor("other", form);
         const int32_t id = createActiveWith(path, "one");
 
-        for (int32_t mode : {2, -1, 3}) {
+        for (int32_t mode : {3, -1, 4}) {
             EXPECT_EQ(callForm("changeLoggerLogFile", form, id, path.c_str(), other.c_str(), mode),
                       LOG_PARAM_ERROR)
                 << mode;

@@ -212,6 +212,19 @@ constexpr ScriptMember kMembers[] = {
               member<&idOf>()),
     attribute("readonly attribute bool Valid", "False once the logger is closed.",
               "Logger::get_Valid", direct<&isValid>()),
+    attribute("readonly attribute int PreviousRun",
+              "How the last run in the file ended when it was opened: LOG_RUN_NONE, _STOPPED, "
+              "_CRASHED or _CUT.",
+              "Logger::get_PreviousRun", member<byId<GetPreviousRun>()>()),
+    attribute("readonly attribute String PreviousFile",
+              "The file that holds the last run's lines now, as File.Open takes it; \"\" if none.",
+              "Logger::get_PreviousFile", member<byId<GetPreviousFile>()>()),
+    attribute("readonly attribute String Path",
+              "The file's full path on this machine, to show a player.", "Logger::get_Path",
+              member<byId<GetPath>()>()),
+    attribute("readonly attribute String PreviousPath",
+              "The full path of the file that holds the last run's lines; \"\" if none.",
+              "Logger::get_PreviousPath", member<byId<GetPreviousPath>()>()),
 };
 
 }  // namespace

@@ -127,6 +127,38 @@ constexpr ScriptFunction kTable[] = {
                                "The logger's file size limit in kilobytes (0: none)"),
     function(kText, "getLastLoggerError", "", entry<&script::getLastLoggerError>(),
              "Why the last call that answered LOG_SYS_ERROR failed (empty until one did)"),
+    form<GetPreviousRun, Active>(kInt, "",
+                                 "How the last run in the log file ended when it was opened: "
+                                 "LOG_RUN_NONE, _STOPPED, _CRASHED or _CUT"),
+    form<GetPreviousRun, ById>(kInt, "int loggerId",
+                               "How the last run in the logger's file ended when it was "
+                               "opened: LOG_RUN_NONE, _STOPPED, _CRASHED or _CUT"),
+    form<GetPreviousRun, ByName>(kInt, "const string loggerName",
+                                 "How the last run in the logger's file ended when it was "
+                                 "opened: LOG_RUN_NONE, _STOPPED, _CRASHED or _CUT"),
+    form<GetPreviousFile, Active>(kText, "",
+                                  "The file that holds the last run's lines now, named as "
+                                  "File.Open takes it (\"\" when they are gone)"),
+    form<GetPreviousFile, ById>(kText, "int loggerId",
+                                "The file that holds the last run's lines now, named as "
+                                "File.Open takes it (\"\" when they are gone)"),
+    form<GetPreviousFile, ByName>(kText, "const string loggerName",
+                                  "The file that holds the last run's lines now, named as "
+                                  "File.Open takes it (\"\" when they are gone)"),
+    form<GetPath, Active>(kText, "", "The log file's full path on this machine, to show a player"),
+    form<GetPath, ById>(kText, "int loggerId",
+                        "The full path of the logger's file on this machine, to show a player"),
+    form<GetPath, ByName>(kText, "const string loggerName",
+                          "The full path of the logger's file on this machine, to show a player"),
+    form<GetPreviousPath, Active>(kText, "",
+                                  "The full path of the file that holds the last run's lines "
+                                  "(\"\" when they are gone)"),
+    form<GetPreviousPath, ById>(kText, "int loggerId",
+                                "The full path of the file that holds the last run's lines "
+                                "(\"\" when they are gone)"),
+    form<GetPreviousPath, ByName>(kText, "const string loggerName",
+                                  "The full path of the file that holds the last run's lines "
+                                  "(\"\" when they are gone)"),
 };
 
 }  // namespace

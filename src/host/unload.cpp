@@ -1,15 +1,16 @@
 // Loggers still live when the module goes away are closed as deleteLoggerAll closes them: their
 // buffered lines and stop markers reach their files (unless a final write has written them
 // already: then they are left alone), but not the engine's log, as the engine may be going away
-// too. This happens only when the module is unloaded or the process ends, never when a thread
-// of the host starts or ends: those notifications come on other threads, while a script may be
-// using the loggers.
+// too. After a fatal exception that a handler of the host's took, with no line recorded since
+// (the official Windows engine quits after its crash box), the stop markers name the exception.
+// This happens only when the module is unloaded or the process ends, never when a thread of the
+// host starts or ends: those notifications come on other threads, while a script may be using the
+// loggers.
 #include "host/engine_connection.h"
 #include "platform/signals.h"
 #include "registry/final_write.h"
 #include "registry/logger_handles.h"
 #include "registry/logger_registry.h"
-#include "registry/script_api.h"
 
 namespace quillet::host {
 
@@ -21,7 +22,10 @@ void clearLoggers() {
     // the loggers are left as they are: their lines are written already, and a thread that was
     // changing them may be gone without finishing.
     if (!finalWriteStarted()) {
-        if (loggerRegistry().liveCount() > 0) script::deleteLoggerAll();
+        if (loggerRegistry().liveCount() > 0) {
+            const char* marker = stopMarkerAfterRaisedException();
+            loggerRegistry().closeAndRemoveAllLoggers(marker ? marker : Logger::kStopMarker);
+        }
         // What could not be shut down (a logger left without a file) goes unwritten, with the
         // registry's own storage.
         loggerRegistry().dropAllLoggersAtUnload();

@@ -72,24 +72,47 @@ class FinalWriter {
     char area_[kAreaBytes];
 };
 
+constexpr const char* kCrashOpening = " (crash: ";
+constexpr const char* kSignalOpening = " (signal: ";
+
 }  // namespace
 
 NamedStopMarker::NamedStopMarker(platform::FatalKind kind, const char* name) {
     add(Logger::kStopMarker, kStopMarkerLength - kClosingLength);
-    add(kind == platform::FatalKind::Crash ? " (crash: " : " (signal: ");
+    add(kind == platform::FatalKind::Crash ? kCrashOpening : kSignalOpening);
     add(name);
     add(")");
     add(kClosingDashes);
+    text_[length_] = '\0';
 }
 
 void NamedStopMarker::add(const char* text, std::size_t length) {
-    for (std::size_t i = 0; i < length && text[i] && length_ < sizeof text_; ++i) {
+    for (std::size_t i = 0; i < length && text[i] && length_ + 1 < sizeof text_; ++i) {
         text_[length_++] = text[i];
     }
 }
 
 void NamedStopMarker::add(const char* text) {
     add(text, sizeof text_);
+}
+
+bool NamedStopMarker::isOne(const char* line, std::size_t length) {
+    const std::size_t front = kStopMarkerLength - kClosingLength;
+    if (length < front + kClosingLength + 2 || std::memcmp(line, Logger::kStopMarker, front) != 0 ||
+        !endsInClosingDashes(line, length) || line[length - kClosingLength - 1] != ')') {
+        return false;
+    }
+    const char* opening = line + front;
+    const std::size_t rest = length - front;
+    constexpr const char* kOpenings[] = {kCrashOpening, kSignalOpening};
+    for (const char* kind : kOpenings) {
+        const std::size_t kindLength = textLength(kind);
+        // A name of at least one byte between the opening and the ')'.
+        if (rest > kindLength + 1 + kClosingLength && std::memcmp(opening, kind, kindLength) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Logger::finalWrite(const NamedStopMarker& marker) {
@@ -102,6 +125,18 @@ void Logger::finalWrite(const NamedStopMarker& marker) {
         writer.flush();
     }
     file_.abandon();
+}
+
+void Logger::writeOutAtException() {
+    if (file_.isOpen() && file_.flush() && moveEachLineToFileBuffer<true>()) file_.flush();
+    exceptionNoted_ = true;
+    linesAtException_ = lines_.used();
+    sizeAtException_ = file_.isOpen() ? file_.countedSize() : 0;
+}
+
+bool Logger::recordedSinceException() const {
+    const uint64_t size = file_.isOpen() ? file_.countedSize() : 0;
+    return !exceptionNoted_ || lines_.used() != linesAtException_ || size != sizeAtException_;
 }
 
 }  // namespace quillet

@@ -15,15 +15,22 @@ namespace quillet {
 // signal handler may not call.
 class NamedStopMarker {
   public:
+    // Room for the longest marker and its NUL.
+    static constexpr std::size_t kRoom = 96;
+
     NamedStopMarker(platform::FatalKind kind, const char* name);
+    // NUL-terminated.
     const char* text() const { return text_; }
     std::size_t length() const { return length_; }
+
+    // Whether the `length` bytes of `line` are such a marker, whatever event they name.
+    static bool isOne(const char* line, std::size_t length);
 
   private:
     void add(const char* text, std::size_t length);
     void add(const char* text);
 
-    char text_[96];
+    char text_[kRoom];
     std::size_t length_ = 0;
 };
 

@@ -57,6 +57,20 @@ constexpr int32_t kMarkerLevel = 5;
 enum : int32_t {
     LOG_OVERWRITE = 0,
     LOG_APPEND = 1,
+    // A fresh file, the last run's lines moved to the first numbered name first.
+    LOG_NEW_RUN = 2,
+};
+
+constexpr bool isFileMode(int32_t mode) {
+    return mode == LOG_OVERWRITE || mode == LOG_APPEND || mode == LOG_NEW_RUN;
+}
+
+// How the last run that wrote a log file ended, as its last line tells when a logger opens it.
+enum : int32_t {
+    LOG_RUN_NONE = 0,     // no file, or an empty one
+    LOG_RUN_STOPPED = 1,  // the plain stop marker
+    LOG_RUN_CRASHED = 2,  // a stop marker naming a crash or a signal
+    LOG_RUN_CUT = 3,      // anything else: killed, power lost, disk full
 };
 
 }  // namespace quillet

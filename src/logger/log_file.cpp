@@ -15,8 +15,10 @@ LogFile::~LogFile() {
     std::free(bytes_);
 }
 
-bool LogFile::open(const char* path, int32_t mode) {
+bool LogFile::open(const char* path, int32_t mode, EarlierLines& earlier) {
     close();
+    earlier = {};
+    retirements_ = 0;
     // Memory first: a file that LOG_OVERWRITE empties is then sure to be kept open.
     if ((!bytes_ && !grow(kFirstCapacity)) || !keepPath(path) || !reserveOpenFile()) {
         failure_ = {Cause::NoMemory, 0};
@@ -24,7 +26,7 @@ bool LogFile::open(const char* path, int32_t mode) {
         releasePath();
         return false;
     }
-    const platform::FileHandle file = platform::openForAppending(path);
+    platform::FileHandle file = platform::openForAppending(path);
     if (file == platform::kNoFile) {
         recordSystemFailure();
         releaseOpenFileReserve();
@@ -32,23 +34,43 @@ bool LogFile::open(const char* path, int32_t mode) {
         return false;
     }
     platform::FileFacts facts;
-    bool unfinishedLine = false;
-    const bool described = platform::describeFile(file, facts);
+    bool described = platform::describeFile(file, facts);
     const bool openElsewhere = described && findOpenFile(facts.identity) != nullptr;
-    if (!described || !prepare(file, path, mode, facts, openElsewhere, unfinishedLine)) {
+    // How the file ends, before anything changes it. What cannot be read (a file only
+    // writable) tells no stop marker, and is taken to end its line.
+    char end[kRunEndingBytes];
+    std::size_t endLength = 0;
+    if (described && facts.regular && facts.size > 0) {
+        endLength = platform::readFileEnd(path, facts.identity, facts.size, end, sizeof end);
+        earlier.ending = endLength > 0 ? runEndingOf(end, endLength) : LOG_RUN_CUT;
+        earlier.place = EarlierLines::kInTheFile;
+    }
+    if (described && mode == LOG_NEW_RUN && facts.regular && facts.size > 0 && !openElsewhere) {
+        described = moveEarlierRun(file, facts, earlier);
+        if (!described && file == platform::kNoFile) {
+            releaseOpenFileReserve();
+            releasePath();
+            return false;
+        }
+    }
+    // A fresh file after the move holds nothing; a file the move left is emptied.
+    const int32_t emptying = mode == LOG_NEW_RUN ? LOG_OVERWRITE : mode;
+    if (!described || !prepare(file, path, emptying, facts, openElsewhere)) {
         recordSystemFailure();
         platform::closeFile(file);
         releaseOpenFileReserve();
         releasePath();
         return false;
     }
+    const bool emptied = emptying == LOG_OVERWRITE && !openElsewhere;
+    if (emptied && earlier.place == EarlierLines::kInTheFile) earlier.place = EarlierLines::kGone;
     failure_ = {};
     handle_ = file;
     pipe_ = facts.pipe;
     regular_ = facts.regular;
     // What LOG_OVERWRITE found has just been dropped.
-    joinOpenFile(use_, facts.identity, mode == LOG_OVERWRITE ? 0 : facts.size);
-    if (unfinishedLine) {
+    joinOpenFile(use_, facts.identity, emptying == LOG_OVERWRITE ? 0 : facts.size);
+    if (!emptied && facts.size > 0 && endLength > 0 && end[endLength - 1] != '\n') {
         // Held like any line, so that a refusal keeps it for the next flush.
         const std::size_t bytes = lineBytes("", 0);
         stage("", 0, bytes);
@@ -57,16 +79,32 @@ bool LogFile::open(const char* path, int32_t mode) {
     return true;
 }
 
+bool LogFile::moveEarlierRun(platform::FileHandle& file, platform::FileFacts& facts,
+                             EarlierLines& earlier) {
+    // Windows renames no file open without leave to: closed first, as for a rotation.
+    platform::closeFile(file);
+    const char* refusedName = nullptr;
+    if (shiftNumberedFiles(path_, pathLength_, kMostNumberedFiles, numberedNames(), refusedName)) {
+        earlier.place = 1;
+    } else {
+        earlier.refusedName = refusedName;
+        earlier.refusedNumber = platform::lastErrorNumber();
+    }
+    file = platform::openForAppending(path_);
+    if (file == platform::kNoFile) {
+        recordSystemFailure();
+        return false;
+    }
+    return platform::describeFile(file, facts);
+}
+
 bool LogFile::prepare(platform::FileHandle file, const char* path, int32_t mode,
-                      const platform::FileFacts& facts, bool openElsewhere, bool& unfinishedLine) {
+                      const platform::FileFacts& facts, bool openElsewhere) {
     // A pipe or a device holds nothing to keep or to drop.
     if (!facts.regular || facts.size == 0) return true;
     if (mode == LOG_OVERWRITE && !openElsewhere) {
         return platform::truncateFile(file, path, facts.identity);
     }
-    // What cannot be read (a file only writable) is taken to end its line.
-    char last = '\n';
-    unfinishedLine = platform::readLastByte(path, facts.identity, facts.size, last) && last != '\n';
     return true;
 }
 
@@ -97,7 +135,10 @@ bool LogFile::flush() {
 void LogFile::takeBackUnfinishedLine() {
     std::size_t lineStart = start_;
     while (lineStart > 0 && bytes_[lineStart - 1] != '\n') --lineStart;
-    if (lineStart == start_ || !platform::cutFileEnd(handle_, start_ - lineStart)) return;
+    if (lineStart == start_ ||
+        !platform::cutFileEnd(handle_, path_, use_.file->identity, start_ - lineStart)) {
+        return;
+    }
     start_ = lineStart;
 }
 
@@ -119,6 +160,13 @@ bool LogFile::close() {
     leaveOpenFile(use_);
     releasePath();
     return whole;
+}
+
+bool LogFile::takeBackLast(std::size_t bytes) {
+    if (!regular_ || countedSize() < bytes || !flush()) return false;
+    if (!platform::cutFileEnd(handle_, path_, use_.file->identity, bytes)) return false;
+    use_.file->size -= bytes;
+    return true;
 }
 
 void LogFile::closeForRotation() {

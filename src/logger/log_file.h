@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "logger/earlier_run.h"
 #include "logger/failure.h"
 #include "logger/line_end.h"
 #include "logger/open_files.h"
@@ -38,10 +39,14 @@ class LogFile {
     // Closes the file open before (what it still refuses is given up), then opens `path`,
     // creating it when it is missing. LOG_OVERWRITE empties the file, unless another LogFile
     // has that same file open: then, as with LOG_APPEND, its content stays, so that no one's
-    // lines are erased. A kept content whose last line has no line end gets one first, so
-    // that what follows starts a line of its own. False when the system refuses the path or
-    // memory runs out.
-    bool open(const char* path, int32_t mode);
+    // lines are erased. LOG_NEW_RUN first moves a file that holds something to the first
+    // numbered name, the numbered ones up by one as far as any are kept (rotation.h), and opens
+    // a fresh one; when the system refuses the move, the file stays and is emptied as
+    // LOG_OVERWRITE empties it. A kept content whose last line has no line end gets one first,
+    // so that what follows starts a line of its own. `earlier` tells how the file's last run
+    // ended, as its end read before any of this, and where its lines are now. False when the
+    // system refuses the path or memory runs out.
+    bool open(const char* path, int32_t mode, EarlierLines& earlier);
     bool isOpen() const { return handle_ != platform::kNoFile; }
 
     // Adds a line to what the buffer holds in two steps, so that a final write sees it either
@@ -71,6 +76,18 @@ class LogFile {
         const uint64_t size = use_.file->size;
         return regular_ && size > 0 && size + more > limit;
     }
+
+    // The bytes the file holds, for all its users (open_files.h).
+    uint64_t countedSize() const { return use_.file->size; }
+    // Whether no other LogFile has the file open.
+    bool soleUser() const { return use_.file->firstUse == &use_ && !use_.next; }
+    // Takes the last `bytes` bytes the file holds off it again, wherever they wait: for a line
+    // that belongs to the fresh file of the rotation to come. The held bytes are flushed first.
+    // False, changing nothing the file holds, when the system refuses.
+    bool takeBackLast(std::size_t bytes);
+    // How many times the file has been retired (rotation.h) since it was opened.
+    int32_t retirements() const { return retirements_; }
+    void countRetirement() { ++retirements_; }
 
     // Why the last opening, flush or rotation failed.
     const Failure& failure() const { return failure_; }
@@ -112,10 +129,15 @@ class LogFile {
     bool keepPath(const char* path);
     void releasePath();
     void takeBackUnfinishedLine();
-    // Empties the newly opened `file` as `mode` asks (unless it is `openElsewhere`), or tells
-    // whether its kept content ends inside a line; false when the system refuses to empty it.
+    // Empties the newly opened `file` as `mode` asks (unless it is `openElsewhere`); false when
+    // the system refuses.
     static bool prepare(platform::FileHandle file, const char* path, int32_t mode,
-                        const platform::FileFacts& facts, bool openElsewhere, bool& unfinishedLine);
+                        const platform::FileFacts& facts, bool openElsewhere);
+    // For LOG_NEW_RUN: moves the file that `file` has open, as `facts` describe it, out of the
+    // way and opens a fresh one in `file`; or, when the move is refused, keeps `file` on it.
+    // False when the system refuses the fresh one.
+    bool moveEarlierRun(platform::FileHandle& file, platform::FileFacts& facts,
+                        EarlierLines& earlier);
     std::size_t writeSome(const char* bytes, std::size_t length) const;
 
     platform::FileHandle handle_ = platform::kNoFile;
@@ -126,6 +148,7 @@ class LogFile {
     // The path opened and the room for its numbered names, kept while the file is open.
     char* path_ = nullptr;
     std::size_t pathLength_ = 0;
+    int32_t retirements_ = 0;
     char* bytes_ = nullptr;
     std::size_t capacity_ = 0;
     // Bytes start_ to end_ wait for the system; staged_ is where the next line goes.

@@ -1,5 +1,6 @@
 #include "logger/logger.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "logger/change_lock.h"
@@ -11,6 +12,7 @@
 #include "logger/reasons.h"
 #include "logger/rotation.h"
 #include "logger/stamp.h"
+#include "platform/file.h"
 
 namespace quillet {
 
@@ -36,6 +38,10 @@ void Logger::reset() {
     baseLevel_ = LOG_LEVEL_DEBUG;
     limitKilobytes_ = 0;
     filesKept_ = 1;
+    runStart_ = RunStart::Followed;
+    numberedFilesToDelete_ = false;
+    updateWriteOutChecks();
+    earlier_ = {};
     setBufferLines(LOG_DEFAULT_BUFFER_LINES);
 }
 
@@ -55,19 +61,30 @@ int32_t Logger::open(const char* name, bool creating, int32_t mode) {
         recordReason(name, fileFailure_);
         return LOG_SYS_ERROR;
     }
-    if (mode != LOG_OVERWRITE && mode != LOG_APPEND) return LOG_INVALID_MODE;
+    if (!isFileMode(mode)) return LOG_INVALID_MODE;
+    earlier_ = {};
     LogPath openedPath(scriptName_.c_str());
     if (!openedPath.c_str()) {
         fileFailure_ = openedPath.failure();
         return refuse(fileFailure_);
     }
     ChangeLock change;
-    if (!file_.open(openedPath.c_str(), mode)) {
+    EarlierLines earlier;
+    if (!file_.open(openedPath.c_str(), mode, earlier)) {
         fileFailure_ = openedPath.whyNotOpened(file_.failure());
         openedPath.removeFoldersMade();
         return refuse(fileFailure_);
     }
     fileFailure_ = {};
+    earlier_ = earlier;
+    if (earlier.refusedName) {
+        recordEarlierRunNotKept(scriptName_.c_str(), earlier.refusedName, earlier.refusedNumber);
+        earlier_.refusedName = nullptr;  // it lies in the file's room for numbered names
+    }
+    numberedFilesToDelete_ = earlier.place > EarlierLines::kInTheFile;
+    char* const absolute = platform::absolutePathOf(openedPath.c_str());
+    if (!absolute || !absolutePath_.assign(absolute)) absolutePath_.assign("");
+    std::free(absolute);
     if (creating) status_ = 1;
     // A file already full is rotated before this session's first line.
     const std::size_t markerBytes = lineBytes(kStartMarker, std::strlen(kStartMarker));
@@ -91,13 +108,14 @@ int32_t Logger::reopen(const char* name, int32_t mode) {
     return hadFile ? closed : LOG_OK;
 }
 
-int32_t Logger::close() {
+int32_t Logger::close(const char* stopMarker) {
     if (!file_.isOpen()) return refuseForNoFile();
     ChangeLock change;
     // A refusal on the way means lost lines: the stop marker dropped, lines the file would not
     // take, or bytes it refused to the end.
-    const int32_t marked = storeMarker(kStopMarker);
+    const int32_t marked = storeMarker(stopMarker);
     const int32_t written = moveLinesToFileBuffer();
+    if (numberedFilesToDelete_) deleteNumberedFilesPastKept();
     const bool closed = file_.close();
     lines_.clear();
     // The reasons of the marker and the write-out are told already.
@@ -123,13 +141,60 @@ void Logger::setBufferLines(int32_t capacity, void* slots) {
 int32_t Logger::moveLinesToFileBuffer() {
     if (!file_.isOpen()) return refuseForNoFile();
     ChangeLock change;
+    if (writeOutChecks_) return moveLinesWithChecks();
+    return moveLinesAndFlushIfAsked();
+}
+
+int32_t Logger::moveLinesAndFlushIfAsked() {
+    if (!moveEachLineToFileBuffer()) return refuseForFile();
+    if ((options_ & LOG_OPT_FLUSH) && !file_.flush()) return refuseForFile();
+    return LOG_OK;
+}
+
+int32_t Logger::moveLinesWithChecks() {
+    if (!startMarkerWhereNoted()) runStart_ = RunStart::Followed;
     if (limitKilobytes_ != 0) {
         rotateIfFull();
         if (!file_.isOpen()) return refuseForNoFile();
     }
-    if (!moveEachLineToFileBuffer()) return refuseForFile();
-    if ((options_ & LOG_OPT_FLUSH) && !file_.flush()) return refuseForFile();
-    return LOG_OK;
+    const int32_t before = lines_.used();
+    const int32_t result = moveLinesAndFlushIfAsked();
+    noteRunStartAfterMoving(before - lines_.used());
+    // The game has had its chance to set filesKept: a line of its own is in the file.
+    if (numberedFilesToDelete_ && runStart_ == RunStart::Followed) deleteNumberedFilesPastKept();
+    updateWriteOutChecks();
+    return result;
+}
+
+bool Logger::startMarkerWhereNoted() const {
+    switch (runStart_) {
+        case RunStart::Followed:
+            return true;
+        case RunStart::Buffered:
+            // clearLoggerBuffer may have dropped it.
+            return lines_.used() > 0 && lines_.length(0) == std::strlen(kStartMarker) &&
+                   std::memcmp(lines_.text(0), kStartMarker, lines_.length(0)) == 0;
+        case RunStart::Written:
+            // Nothing has followed it into the file, from this logger or another.
+            return file_.soleUser() && file_.countedSize() == runStartEnd_;
+    }
+    return false;
+}
+
+void Logger::noteRunStartAfterMoving(int32_t moved) {
+    if (moved == 0) return;
+    if (runStart_ == RunStart::Buffered && moved == 1) {
+        runStart_ = RunStart::Written;
+        runStartEnd_ = file_.countedSize();
+    } else {
+        runStart_ = RunStart::Followed;
+    }
+}
+
+void Logger::deleteNumberedFilesPastKept() {
+    numberedFilesToDelete_ = false;
+    if (!file_.isOpen()) return;
+    removeNumberedFiles(file_.path(), file_.pathLength(), filesKept_ + 1, file_.numberedNames());
 }
 
 int32_t Logger::force() {
@@ -148,10 +213,29 @@ void Logger::rotateIfFull() {
     for (int32_t i = 0; i < lines_.used(); ++i)
         pending += lineBytes(lines_.text(i), lines_.length(i));
     if (pending == 0 || !file_.wouldPassLimit(pending, limitBytes())) return;
+    // A rotation never parts the run's start marker from the run: the fresh file begins with
+    // it, however far the marker had gone.
+    if (runStart_ == RunStart::Buffered) {
+        rotateFile(nullptr);
+        return;
+    }
+    if (runStart_ == RunStart::Written) {
+        const std::size_t markerBytes = lineBytes(kStartMarker, std::strlen(kStartMarker));
+        // A file that holds the marker alone is this run's already: the lines join it.
+        if (runStartEnd_ == markerBytes) return;
+        if (file_.takeBackLast(markerBytes)) {
+            if (!rotateFile(kStartMarker) && file_.isOpen() && file_.makeRoomFor(markerBytes)) {
+                // The file stays: the marker goes back where it was.
+                file_.stage(kStartMarker, std::strlen(kStartMarker), markerBytes);
+                file_.publishStaged();
+            }
+            return;
+        }
+    }
     rotateFile(kContinuedMarker);
 }
 
-void Logger::rotateFile(const char* firstLine) {
+bool Logger::rotateFile(const char* firstLine) {
     const char* refusedName = nullptr;
     if (!rotate(file_, filesKept_, refusedName)) {
         // The lines go on into the file as it is, and the next write-out tries again.
@@ -161,14 +245,14 @@ void Logger::rotateFile(const char* firstLine) {
             fileFailure_ = file_.failure();
             refuse(fileFailure_);
         }
-        return;
+        return false;
     }
     if (!file_.isOpen()) {
         fileFailure_ = file_.failure();
         refuse(fileFailure_);
-        return;
+        return true;
     }
-    if (!firstLine) return;
+    if (!firstLine) return true;
     const std::size_t length = std::strlen(firstLine);
     const std::size_t bytes = lineBytes(firstLine, length);
     // The fresh file's buffer is empty: what was held went to the rotated file.
@@ -176,11 +260,48 @@ void Logger::rotateFile(const char* firstLine) {
         file_.stage(firstLine, length, bytes);
         file_.publishStaged();
     }
+    if (runStart_ == RunStart::Written) runStartEnd_ = file_.countedSize();
+    return true;
+}
+
+int32_t Logger::earlierPlace() const {
+    if (!file_.isOpen() || earlier_.place == EarlierLines::kGone) return EarlierLines::kGone;
+    const int32_t place = earlier_.place + file_.retirements();
+    if (place == EarlierLines::kInTheFile) return place;
+    return place <= filesKept_ ? place : EarlierLines::kGone;
+}
+
+namespace {
+
+// `name` numbered `place` (rotation.h) in `out`, or the name itself for kInTheFile, or "".
+const char* nameAtPlace(ScriptText& out, const ScriptText& name, int32_t place, bool eitherSlash) {
+    if (place == EarlierLines::kGone) return "";
+    if (place == EarlierLines::kInTheFile) return name.c_str();
+    char* numbered = static_cast<char*>(std::malloc(name.size() + 3));
+    const bool made = numbered != nullptr;
+    if (made) numberedName(numbered, name.c_str(), name.size(), place, eitherSlash);
+    const bool kept = made && out.assign(numbered);
+    std::free(numbered);
+    return kept ? out.c_str() : "";
+}
+
+}  // namespace
+
+const char* Logger::previousFile() {
+    // Either slash ends a folder's name after a location token, as the engines take it.
+    return nameAtPlace(previousFile_, scriptName_, earlierPlace(),
+                       locationTokenLength(scriptName_.c_str()) > 0);
+}
+
+const char* Logger::previousPath() {
+    if (!hasFile() || absolutePath_.empty()) return "";
+    return nameAtPlace(previousPath_, absolutePath_, earlierPlace(), false);
 }
 
 int32_t Logger::setFileLimit(int32_t kilobytes, int32_t filesKept) {
     limitKilobytes_ = kilobytes;
     filesKept_ = filesKept;
+    updateWriteOutChecks();
     return LOG_OK;
 }
 
@@ -196,6 +317,7 @@ int32_t Logger::refuseForNoFile() const {
     return refuse(failure.cause != Cause::None ? failure : Failure{Cause::NoFile, 0});
 }
 
+template <bool kAtException>
 bool Logger::moveEachLineToFileBuffer() {
     const bool engineLines = engineLinesBuffered_;
     int32_t staged = 0;
@@ -206,18 +328,25 @@ bool Logger::moveEachLineToFileBuffer() {
         if (!file_.hasRoomFor(bytes)) {
             moveStaged(staged);
             staged = 0;
-            if (!file_.makeRoomFor(bytes)) return false;
+            if constexpr (kAtException) {
+                if (!file_.flush() || !file_.hasRoomFor(bytes)) return false;
+            } else {
+                if (!file_.makeRoomFor(bytes)) return false;
+            }
         }
         file_.stage(text, length, bytes);
         // Staged lines are published before anything else can happen to them: the engine's
         // log gets each line as the file does, and none that never reaches it.
-        if (engineLines) handStagedToEngine(staged);
+        if (!kAtException && engineLines) handStagedToEngine(staged);
         ++staged;
     }
     moveStaged(staged);
-    engineLinesBuffered_ = false;
+    if (!kAtException) engineLinesBuffered_ = false;
     return true;
 }
+
+// For writeOutAtException (final_write.cpp).
+template bool Logger::moveEachLineToFileBuffer<true>();
 
 void Logger::handStagedToEngine(int32_t index) {
     const LineBuffer::Destination destination = lines_.destination(index);
@@ -242,10 +371,10 @@ int32_t Logger::setPrefixText(const char* text) {
     return prefix_.assign(text) ? LOG_OK : refuse({Cause::NoMemory, 0});
 }
 
-int32_t Logger::closeAndReleaseBuffer() {
+int32_t Logger::closeAndReleaseBuffer(const char* stopMarker) {
     if (!file_.isOpen()) return refuseForNoFile();
     ChangeLock change;
-    const int32_t closed = close();
+    const int32_t closed = close(stopMarker);
     lines_.release();
     return closed;
 }
@@ -323,8 +452,14 @@ int32_t Logger::storeMarker(const char* marker) {
 }
 
 void Logger::storeStartMarker() {
-    if (lines_.used() == 0 || !status_ || !lines_.exists()) {
+    // Noted before it is stored, as storing it may write it out at once (a buffer of 1 line).
+    // A logger that is off stores none: there is nothing to follow then.
+    const bool stored = status_ && lines_.exists();
+    runStart_ = stored ? RunStart::Buffered : RunStart::Followed;
+    updateWriteOutChecks();
+    if (lines_.used() == 0 || !stored) {
         storeMarker(kStartMarker);
+        updateWriteOutChecks();
         return;
     }
     // Lines buffered while the logger had no file follow the marker in the new file. When
@@ -335,6 +470,7 @@ void Logger::storeStartMarker() {
     if (prepended && handsToEngine()) engineLinesBuffered_ = true;
     if (!prepended) {
         // The file has just been opened: its buffer is empty.
+        runStart_ = RunStart::Followed;
         const std::size_t bytes = lineBytes(kStartMarker, length);
         if (file_.makeRoomFor(bytes)) {
             file_.stage(kStartMarker, length, bytes);
@@ -345,6 +481,7 @@ void Logger::storeStartMarker() {
     } else if (lines_.full()) {
         moveLinesToFileBuffer();
     }
+    updateWriteOutChecks();
 }
 
 }  // namespace quillet

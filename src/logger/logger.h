@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "logger/earlier_run.h"
 #include "logger/failure.h"
 #include "logger/line_buffer.h"
 #include "logger/log_constants.h"
@@ -25,7 +26,7 @@ class Logger {
     // The first line of the fresh file that a full one was rotated for.
     static constexpr const char* kContinuedMarker = "---- Log Continued ----";
     // filesKept is 0 to this.
-    static constexpr int32_t kMostFilesKept = 9;
+    static constexpr int32_t kMostFilesKept = 9;  // rotation.h's kMostNumberedFiles
     // Tags of levels 0 to 4; the marker level has none.
     static constexpr const char* levelNames[] = {"DEBUG", "INFO", "WARN", "ERROR", "FATAL"};
 
@@ -44,13 +45,18 @@ class Logger {
     // Opens `name` (which becomes the logger's name even when opening then fails, and stays
     // exactly as given: a location token in it is resolved afresh at each opening, see
     // log_path.h) and stores the start marker. Only a creation switches the logger on.
+    // LOG_NEW_RUN moves the last run's lines to the first numbered name (log_file.h); the
+    // numbered files past filesKept are deleted only once a line of the new run other than the
+    // start marker is written out, or at close, so that a game may set filesKept first. A move
+    // the system refuses leaves its reason (getLastLoggerError) and the file emptied, and the
+    // opening goes on.
     int32_t open(const char* name, bool creating, int32_t mode);
     int32_t reopen(const char* name, int32_t mode);
-    // Stores the stop marker, writes the buffer out and closes the file; the buffer is empty
-    // afterwards whatever the write-out gave. LOG_SYS_ERROR, changing nothing, with no file;
-    // LOG_SYS_ERROR too, the file being closed all the same, when lines were lost on the way
-    // (the file refused them, or the stop marker found no room).
-    int32_t close();
+    // Stores the stop marker (the plain one unless another is given), writes the buffer out and
+    // closes the file; the buffer is empty afterwards whatever the write-out gave. LOG_SYS_ERROR,
+    // changing nothing, with no file; LOG_SYS_ERROR too, the file being closed all the same,
+    // when lines were lost on the way (the file refused them, or the stop marker found no room).
+    int32_t close(const char* stopMarker = kStopMarker);
     // Writes the buffered lines out, then replaces the buffer by an empty one of `capacity`
     // lines (clamped: 0 or less gives 4, above 20 gives 20). Lines that could not be written
     // are lost with the old buffer.
@@ -91,18 +97,38 @@ class Logger {
     int32_t fileLimitKilobytes() const { return limitKilobytes_; }
     int32_t filesKept() const { return filesKept_; }
 
+    // What the last opening found in its file before (earlier_run.h): how the last run that
+    // wrote it ended, a LOG_RUN_ value; and the name its lines bear now, as the script would
+    // write it (the file's own, or a numbered one after a LOG_NEW_RUN move or a retirement), or
+    // "" where they are gone (emptied, deleted as past filesKept), there were none, or the
+    // logger has no file. The texts stay until these are asked again.
+    int32_t previousRun() const { return earlier_.ending; }
+    const char* previousFile();
+    // The file's absolute path as the system has it (platform::absolutePathOf), taken at the
+    // opening; "" without a file. And that of the previous file, "" where previousFile is "".
+    const char* absolutePath() const { return hasFile() ? absolutePath_.c_str() : ""; }
+    const char* previousPath();
     // For a call that needs the file and finds none: records the reason its file failed and
     // answers LOG_SYS_ERROR.
     int32_t refuseForNoFile() const;
     // The last call before the logger is dropped: close and release the buffer. With no
     // file, LOG_SYS_ERROR and nothing is released; LOG_SYS_ERROR also when close lost lines,
     // but the logger is shut down then.
-    int32_t closeAndReleaseBuffer();
+    int32_t closeAndReleaseBuffer(const char* stopMarker = kStopMarker);
     // The logger's part of a final write (registry/final_write.h): the bytes the file still
     // holds, the buffered lines and, when the logger is on, `marker` as the last line, read as
     // they stand and written with nothing but the system's write calls; the file is left alone
     // afterwards.
     void finalWrite(const NamedStopMarker& marker);
+    // The logger's part of the write at a fatal exception that a handler may yet take
+    // (registry/final_write.h): the held bytes and the buffered lines handed to the system as a
+    // force hands them, as far as the file's buffer takes them without growing, with no
+    // rotation and nothing for the engine's log, and no marker; the logger goes on. It notes
+    // what it holds then, for recordedSinceException.
+    void writeOutAtException();
+    // Whether a line was recorded (or the file changed) since the last writeOutAtException; true
+    // for a logger that saw none.
+    bool recordedSinceException() const;
 
     // Decorates `text` as the options ask and buffers it; writes the buffer out when the line
     // fills it. `text` is finished text: nothing in it is interpreted. Each line recorded with
@@ -154,15 +180,37 @@ class Logger {
     void handStagedToEngine(int32_t index);
     int32_t storeMarker(const char* marker);
     void storeStartMarker();
+    // At a fatal exception: no allocation (the file's buffer does not grow) and no engine.
+    template <bool kAtException = false>
     bool moveEachLineToFileBuffer();
     void moveStaged(int32_t staged);
     // Records the reason `failure` gives for this logger and answers LOG_SYS_ERROR.
     int32_t refuse(const Failure& failure) const;
     int32_t refuseForFile() const { return refuse(file_.failure()); }
     uint64_t limitBytes() const { return static_cast<uint64_t>(limitKilobytes_) * 1024; }
+    // Where this run's start marker stands while no other line of the run has followed it
+    // into the file: a rotation then takes it along into the fresh file rather than leave it
+    // alone at the end of the retired one.
+    enum class RunStart : uint8_t { Followed, Buffered, Written };
+
+    // The write-out and the flush LOG_OPT_FLUSH asks for.
+    int32_t moveLinesAndFlushIfAsked();
+    // The same with the rare work writeOutChecks_ asks for around it.
+    int32_t moveLinesWithChecks();
+    void updateWriteOutChecks() {
+        writeOutChecks_ =
+            limitKilobytes_ != 0 || runStart_ != RunStart::Followed || numberedFilesToDelete_;
+    }
+    // Whether the start marker is still where runStart_ says.
+    bool startMarkerWhereNoted() const;
+    void noteRunStartAfterMoving(int32_t moved);
+    void deleteNumberedFilesPastKept();
     // Rotates the file when the buffered lines would take it past the limit.
     void rotateIfFull();
-    void rotateFile(const char* firstLine);
+    // False when the file was not rotated.
+    bool rotateFile(const char* firstLine);
+    // The name lines of an earlier run bear now: EarlierLines::kGone, kInTheFile, or a number.
+    int32_t earlierPlace() const;
 
     ScriptText scriptName_;
     LogFile file_;
@@ -177,6 +225,22 @@ class Logger {
     int32_t baseLevel_ = 0;
     int32_t limitKilobytes_ = 0;
     int32_t filesKept_ = 1;
+    // Whether a write-out has rare work to do: a size limit to keep, the start marker to follow
+    // (runStart_), numbered files to delete. One test per write-out, none per message.
+    bool writeOutChecks_ = false;
+    RunStart runStart_ = RunStart::Followed;
+    // Numbered files past filesKept that a LOG_NEW_RUN opening moved up, still to be deleted.
+    bool numberedFilesToDelete_ = false;
+    // The file's counted size just after the start marker, while it is Written.
+    uint64_t runStartEnd_ = 0;
+    // What writeOutAtException left: the file's counted size and the lines buffered.
+    bool exceptionNoted_ = false;
+    int32_t linesAtException_ = 0;
+    uint64_t sizeAtException_ = 0;
+    EarlierLines earlier_;
+    ScriptText absolutePath_;
+    ScriptText previousFile_;
+    ScriptText previousPath_;
     // Why the last opening failed, told when a call finds no file.
     Failure fileFailure_;
 };

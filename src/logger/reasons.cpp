@@ -199,19 +199,36 @@ void recordReason(const char* name, const Failure& failure) {
     }
 }
 
-void recordRotationRefused(const char* name, const char* numberedName, int32_t number) {
+namespace {
+
+// "<name>: <doing> <numberedName> was refused<then>: <the system's cause>".
+void recordMoveRefused(const char* name, const char* doing, const char* numberedName,
+                       const char* then, int32_t number) {
     char* block = reasonBlock();
     if (!block) return;
     ReasonWriter reason(block);
     reason.addName(name);
-    if (numberedName) {
-        reason.add("retiring it to ");
-        reason.add(numberedName);
-        reason.add(" was refused: ");
-    } else {
-        reason.add("deleting it to start afresh was refused: ");
-    }
+    reason.add(doing);
+    reason.add(numberedName);
+    reason.add(" was refused");
+    reason.add(then);
+    reason.add(": ");
     reason.addSystemCause(number);
+}
+
+}  // namespace
+
+void recordRotationRefused(const char* name, const char* numberedName, int32_t number) {
+    if (numberedName) {
+        recordMoveRefused(name, "retiring it to ", numberedName, "", number);
+    } else {
+        recordMoveRefused(name, "deleting it to start afresh", "", "", number);
+    }
+}
+
+void recordEarlierRunNotKept(const char* name, const char* numberedName, int32_t number) {
+    recordMoveRefused(name, "keeping the last run's lines as ", numberedName,
+                      ", so the file was emptied", number);
 }
 
 const char* lastReason() {

@@ -17,6 +17,9 @@ void recordReason(const char* name, const Failure& failure);
 // Records that rotating the file of `name` was refused: the move to `numberedName`, or, when
 // that is null, deleting it; `number` is the system's own number for why.
 void recordRotationRefused(const char* name, const char* numberedName, int32_t number);
+// Records that moving the file of `name` to `numberedName`, for a logger opening it as
+// LOG_NEW_RUN, was refused, so that the file was emptied instead; `number` as above.
+void recordEarlierRunNotKept(const char* name, const char* numberedName, int32_t number);
 
 // "" until a failure was recorded.
 const char* lastReason();

@@ -9,32 +9,35 @@ namespace quillet {
 
 namespace {
 
-// Where the file's own name begins in the path.
-std::size_t lastPartStart(const char* path, std::size_t length) {
+// Where the file's own name begins in `name`.
+std::size_t lastPartStart(const char* name, std::size_t length, bool eitherSlash) {
     std::size_t start = length;
-    while (start > 0 && !platform::separatesInPath(path[start - 1])) --start;
+    while (start > 0 && !(eitherSlash ? platform::separatesInName(name[start - 1])
+                                      : platform::separatesInPath(name[start - 1]))) {
+        --start;
+    }
     return start;
 }
 
-// The path with ".N" before its extension (or at its end with none), in `out`.
-void numberedPath(char* out, const char* path, std::size_t length, int32_t number) {
+}  // namespace
+
+void numberedName(char* out, const char* name, std::size_t length, int32_t number,
+                  bool eitherSlash) {
     // A dot that begins the file's name (".log") is not an extension's, and neither is one in
     // a folder's name.
-    const std::size_t start = lastPartStart(path, length);
+    const std::size_t start = lastPartStart(name, length, eitherSlash);
     std::size_t extension = length;
     for (std::size_t at = length; at > start + 1; --at) {
-        if (path[at - 1] == '.') {
+        if (name[at - 1] == '.') {
             extension = at - 1;
             break;
         }
     }
-    std::memcpy(out, path, extension);
+    std::memcpy(out, name, extension);
     out[extension] = '.';
     out[extension + 1] = static_cast<char>('0' + number);
-    std::memcpy(out + extension + 2, path + extension, length - extension + 1);
+    std::memcpy(out + extension + 2, name + extension, length - extension + 1);
 }
-
-}  // namespace
 
 bool shiftNumberedFiles(const char* path, std::size_t length, int32_t filesKept, char* room,
                         const char*& refusedName) {
@@ -43,15 +46,22 @@ bool shiftNumberedFiles(const char* path, std::size_t length, int32_t filesKept,
     char* const from = room;
     char* const to = room + numberedNamesRoom(length) / 2;
     for (int32_t number = filesKept - 1; number >= 1; --number) {
-        numberedPath(from, path, length, number);
-        numberedPath(to, path, length, number + 1);
+        numberedName(from, path, length, number);
+        numberedName(to, path, length, number + 1);
         // Most are missing (a game's first rotations): nothing to move then.
         platform::renameReplacing(from, to);
     }
-    numberedPath(to, path, length, 1);
+    numberedName(to, path, length, 1);
     if (platform::renameReplacing(path, to)) return true;
-    refusedName = to + lastPartStart(to, std::strlen(to));
+    refusedName = to + lastPartStart(to, std::strlen(to), false);
     return false;
+}
+
+void removeNumberedFiles(const char* path, std::size_t length, int32_t first, char* room) {
+    for (int32_t number = first < 1 ? 1 : first; number <= kMostNumberedFiles; ++number) {
+        numberedName(room, path, length, number);
+        platform::removeFile(room);
+    }
 }
 
 bool rotate(LogFile& file, int32_t filesKept, const char*& refusedName) {
@@ -72,6 +82,7 @@ bool rotate(LogFile& file, int32_t filesKept, const char*& refusedName) {
     bool found = false;
     for (OpenFileUse* use = shared->firstUse; use;) {
         OpenFileUse* const next = use->next;
+        if (rotated) use->user.countRetirement();
         platform::FileFacts facts;
         if (use->user.reopenAfterRotation(facts) && !found) {
             shared->identity = facts.identity;

@@ -11,6 +11,9 @@
 
 namespace quillet {
 
+// The highest number a file bears: each takes one digit.
+constexpr int32_t kMostNumberedFiles = 9;
+
 // The room the numbered names of a path of `length` bytes take, two at a time (the name a file
 // has and the one it moves to), each at most ".9" longer than the path.
 constexpr std::size_t numberedNamesRoom(std::size_t length) {
@@ -28,10 +31,22 @@ constexpr std::size_t numberedNamesRoom(std::size_t length) {
 bool shiftNumberedFiles(const char* path, std::size_t length, int32_t filesKept, char* room,
                         const char*& refusedName);
 
+// Deletes the numbered files of `path` from `first` to kMostNumberedFiles, those that are there:
+// what a count of files kept below `first` keeps no more. `room` as for shiftNumberedFiles.
+void removeNumberedFiles(const char* path, std::size_t length, int32_t first, char* room);
+
+// `name` (`length` bytes) with ".N" before its extension, or at its end when it has none, in
+// `out`, which has room for `length` + 3 bytes: "game.log" numbered 1 is "game.1.log". A path
+// the system opens ends its folders' names with the system's separators; a name a script gives
+// with a location token, with either slash (`eitherSlash`), as the engines take it.
+void numberedName(char* out, const char* name, std::size_t length, int32_t number,
+                  bool eitherSlash = false);
+
 // Rotates the file that `file` has open, for every LogFile open on it: each hands the system
 // what it holds (bytes it refuses stay held, for the fresh file) and closes its handle, the
 // files shift (shiftNumberedFiles), and each opens its path again
-// (LogFile::reopenAfterRotation). False when the file was not rotated: the LogFiles go on in it
+// (LogFile::reopenAfterRotation), counting one retirement more (LogFile::retirements). False
+// when the file was not rotated: the LogFiles go on in it
 // then, `refusedName` and `file`'s failure telling why; each LogFile whose reopening is
 // refused is left without a file, its failure telling why.
 bool rotate(LogFile& file, int32_t filesKept, const char*& refusedName);

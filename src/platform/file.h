@@ -72,10 +72,18 @@ bool describeFile(FileHandle file, FileFacts& facts);
 // when the system refuses.
 bool truncateFile(FileHandle file, const char* path, const FileIdentity& identity);
 
-// The last byte of the regular file at `path`, of `size` bytes (more than 0), read through a
-// handle of its own so that `path` is never opened for reading unless it is still the file of
-// `identity`. False when it cannot be read.
-bool readLastByte(const char* path, const FileIdentity& identity, uint64_t size, char& byte);
+// The last bytes of the regular file at `path`, of `size` bytes (more than 0): as many as
+// `room` holds, or the whole file when it is shorter, read through a handle of its own so that
+// `path` is never opened for reading unless it is still the file of `identity`. Answers how
+// many were read into `bytes`, 0 when none could be.
+std::size_t readFileEnd(const char* path, const FileIdentity& identity, uint64_t size, char* bytes,
+                        std::size_t room);
+
+// The absolute path of `path`, as the system has it and a player may be shown it: a relative
+// path joined to the working folder, its folders' names as the system resolves them, with the
+// system's own separators, in UTF-8 (on Windows as it converts the path to open it). A copy
+// from malloc, for the caller to free; null when the system cannot tell it or memory runs out.
+char* absolutePathOf(const char* path);
 
 enum class FolderMade : uint8_t {
     Made,
@@ -128,9 +136,9 @@ inline bool writeAll(FileHandle file, const char* bytes, std::size_t length) {
 // the process's files (EFBIG under RLIMIT_FSIZE on POSIX; Windows sets none): no later write
 // passes it, so what a write took of a line will never be followed by the rest.
 bool refusedForFileSize();
-// Drops the last `bytes` bytes of the regular `file` (shrinking is allowed past any size
-// limit). False when the system refuses.
-bool cutFileEnd(FileHandle file, uint64_t bytes);
+// Drops the last `bytes` bytes of the regular `file`, opened from `path` as the file of
+// `identity` (shrinking is allowed past any size limit). False when the system refuses.
+bool cutFileEnd(FileHandle file, const char* path, const FileIdentity& identity, uint64_t bytes);
 
 // False when the system reports that the file could not be closed cleanly (data may be lost).
 bool closeFile(FileHandle file);

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/file.h"
 #include "platform/own_write.h"
@@ -86,19 +88,53 @@ bool truncateFile(FileHandle file, const char*, const FileIdentity&) {
     return retryInterrupted([&] { return ::ftruncate(static_cast<int>(file), 0); }) == 0;
 }
 
-bool readLastByte(const char* path, const FileIdentity& identity, uint64_t size, char& byte) {
+std::size_t readFileEnd(const char* path, const FileIdentity& identity, uint64_t size, char* bytes,
+                        std::size_t room) {
     const int file = openFile(path, O_RDONLY);
-    if (file < 0) return false;
+    if (file < 0) return 0;
+    const std::size_t count = size < room ? static_cast<std::size_t>(size) : room;
     FileFacts facts;
     bool read = describeDescriptor(file, facts) && facts.identity == identity;
     if (read) {
-        read = retryInterrupted(
-                   [&] { return ::pread(file, &byte, 1, static_cast<off_t>(size - 1)); }) == 1;
+        read = retryInterrupted([&] {
+                   return ::pread(file, bytes, count, static_cast<off_t>(size - count));
+               }) == static_cast<ssize_t>(count);
     }
     const int failure = errno;
     ::close(file);
     errno = failure;
-    return read;
+    return read ? count : 0;
+}
+
+char* absolutePathOf(const char* path) {
+    // The folder as the system resolves it (links and all), and the file's own name as it is:
+    // a log file that is a link is still known by its own name.
+    const char* name = std::strrchr(path, '/');
+    const std::size_t folderLength = name ? static_cast<std::size_t>(name - path) : 0;
+    name = name ? name + 1 : path;
+    char* folderName = static_cast<char*>(std::malloc(folderLength + 2));
+    if (!folderName) return nullptr;
+    if (folderLength > 0) {
+        std::memcpy(folderName, path, folderLength);
+        folderName[folderLength] = '\0';
+    } else {
+        std::strcpy(folderName, path[0] == '/' ? "/" : ".");
+    }
+    char* folder = ::realpath(folderName, nullptr);
+    std::free(folderName);
+    if (!folder) return nullptr;
+    const std::size_t resolved = std::strlen(folder);
+    const bool root = resolved > 0 && folder[resolved - 1] == '/';
+    const std::size_t nameLength = std::strlen(name);
+    char* full = static_cast<char*>(std::malloc(resolved + 1 + nameLength + 1));
+    if (full) {
+        std::memcpy(full, folder, resolved);
+        std::size_t at = resolved;
+        if (!root) full[at++] = '/';
+        std::memcpy(full + at, name, nameLength + 1);
+    }
+    std::free(folder);
+    return full;
 }
 
 FolderMade createFolder(const char* path) {
@@ -163,7 +199,7 @@ bool refusedForFileSize() {
     return errno == EFBIG;
 }
 
-bool cutFileEnd(FileHandle file, uint64_t bytes) {
+bool cutFileEnd(FileHandle file, const char*, const FileIdentity&, uint64_t bytes) {
     FileFacts facts;
     if (!describeDescriptor(static_cast<int>(file), facts) || !facts.regular) return false;
     if (bytes > facts.size) return false;

@@ -124,16 +124,54 @@ bool truncateFile(FileHandle, const char* path, const FileIdentity& identity) {
     return emptied;
 }
 
-bool readLastByte(const char* path, const FileIdentity& identity, uint64_t size, char& byte) {
+std::size_t readFileEnd(const char* path, const FileIdentity& identity, uint64_t size, char* bytes,
+                        std::size_t room) {
     const FileHandle file = reopen(path, identity, GENERIC_READ);
-    if (file == kNoFile) return false;
+    if (file == kNoFile) return 0;
+    const std::size_t count = size < room ? static_cast<std::size_t>(size) : room;
     OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>((size - 1) & 0xffffffffu);
-    at.OffsetHigh = static_cast<DWORD>((size - 1) >> 32);
+    at.Offset = static_cast<DWORD>((size - count) & 0xffffffffu);
+    at.OffsetHigh = static_cast<DWORD>((size - count) >> 32);
     DWORD read = 0;
-    const bool got = ReadFile(asHandle(file), &byte, 1, &read, &at) && read == 1;
+    const bool got =
+        ReadFile(asHandle(file), bytes, static_cast<DWORD>(count), &read, &at) && read == count;
     closeKeepingError(file);
-    return got;
+    return got ? count : 0;
+}
+
+char* absolutePathOf(const char* path) {
+    // The path as it is opened: UTF-16 from UTF-8, or from the code page's text.
+    const WidePath wide(path);
+    wchar_t* asOpened = nullptr;
+    if (!wide.wide()) {
+        const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+        if (length <= 0) return nullptr;
+        asOpened =
+            static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * static_cast<unsigned>(length)));
+        if (!asOpened || MultiByteToWideChar(CP_ACP, 0, path, -1, asOpened, length) != length) {
+            std::free(asOpened);
+            return nullptr;
+        }
+    }
+    const wchar_t* opened = wide.wide() ? wide.wide() : asOpened;
+    char* full = nullptr;
+    const DWORD needed = GetFullPathNameW(opened, 0, nullptr, nullptr);
+    wchar_t* wideFull =
+        needed > 0 ? static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * needed)) : nullptr;
+    if (wideFull && GetFullPathNameW(opened, needed, wideFull, nullptr) + 1 == needed) {
+        const int length =
+            WideCharToMultiByte(CP_UTF8, 0, wideFull, -1, nullptr, 0, nullptr, nullptr);
+        full =
+            length > 0 ? static_cast<char*>(std::malloc(static_cast<unsigned>(length))) : nullptr;
+        if (full && WideCharToMultiByte(CP_UTF8, 0, wideFull, -1, full, length, nullptr, nullptr) !=
+                        length) {
+            std::free(full);
+            full = nullptr;
+        }
+    }
+    std::free(wideFull);
+    std::free(asOpened);
+    return full;
 }
 
 FolderMade createFolder(const char* path) {
@@ -198,8 +236,21 @@ bool refusedForFileSize() {
     return false;
 }
 
-bool cutFileEnd(FileHandle, uint64_t) {
-    return false;
+bool cutFileEnd(FileHandle, const char* path, const FileIdentity& identity, uint64_t bytes) {
+    // As truncateFile: a handle that may only append cannot shorten its file.
+    const FileHandle file = reopen(path, identity, GENERIC_WRITE);
+    if (file == kNoFile) return false;
+    LARGE_INTEGER size{};
+    bool cut =
+        GetFileSizeEx(asHandle(file), &size) && static_cast<uint64_t>(size.QuadPart) >= bytes;
+    if (cut) {
+        LARGE_INTEGER end{};
+        end.QuadPart = size.QuadPart - static_cast<LONGLONG>(bytes);
+        cut = SetFilePointerEx(asHandle(file), end, nullptr, FILE_BEGIN) &&
+              SetEndOfFile(asHandle(file));
+    }
+    closeKeepingError(file);
+    return cut;
 }
 
 bool closeFile(FileHandle file) {

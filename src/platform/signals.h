@@ -13,10 +13,16 @@ namespace quillet::platform {
 // process (the terminal closed, a kill, a timer, a resource limit) that would have ended it.
 enum class FatalKind { Crash, Signal };
 
+// When the reaction runs: as the event ends the process (Ending), or as a fatal exception is
+// raised that a handler of the host's may yet take, after which the game may go on (Raised:
+// on Windows only, from a vectored handler, which sees an exception before any frame-based
+// handler does; the official Windows engine runs the whole game inside such a frame).
+enum class FatalMoment { Ending, Raised };
+
 // What runs first, with the event's name as crash reports give it ("SIGSEGV", "SIGHUP",
 // "EXCEPTION_ACCESS_VIOLATION", "exception 0x…" for a code with no name). On POSIX it runs in
 // a signal handler: it may call only async-signal-safe functions.
-using FatalReaction = void (*)(FatalKind kind, const char* name);
+using FatalReaction = void (*)(FatalKind kind, const char* name, FatalMoment moment);
 
 // On the thread that runs the game's scripts; once only. POSIX: handlers for SIGSEGV, SIGBUS,
 // SIGILL, SIGFPE and SIGABRT, and an alternate signal stack for this thread, so that a stack
@@ -24,7 +30,9 @@ using FatalReaction = void (*)(FatalKind kind, const char* name);
 // where that default is still in place now (a signal the host handles or ignores is its own
 // business), a handler that reacts and then lets the default end the process. SIGXFSZ raised
 // by the plugin's own write is let go: that write is then only refused (EFBIG). Windows: the
-// unhandled-exception filter and the C runtime's SIGABRT handler.
+// unhandled-exception filter and the C runtime's SIGABRT handler (Ending), and a vectored
+// exception handler, first in line, for the fatal exception codes (Raised), which always lets
+// the search for a handler go on.
 void installFatalHandlers(FatalReaction reaction);
 // Puts back what was there before, wherever nobody has replaced ours meanwhile, so that no
 // handler points into an unloaded library.

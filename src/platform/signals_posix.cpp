@@ -109,7 +109,7 @@ void onFatalSignal(int number, siginfo_t* info, void* context) {
         errno = savedErrno;
         return;  // the write it interrupts fails with EFBIG
     }
-    installed.reaction(caught.kind, caught.name);
+    installed.reaction(caught.kind, caught.name, FatalMoment::Ending);
     errno = savedErrno;
     chainToPrevious(index, info, context);
 }

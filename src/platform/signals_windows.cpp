@@ -1,8 +1,13 @@
 // The unhandled-exception filter: what a host without a crash handler of its own ends with.
-// The release engine catches its crashes itself, shows its box and ends normally, and the
-// module's clean-up at process detach writes the loggers out then; this filter is for every
-// other host. After the reaction (the plugin's final write) it chains to the filter
-// that was there before, or lets the system end the process as it would have.
+// After the reaction (the plugin's final write) it chains to the filter that was there before,
+// or lets the system end the process as it would have.
+//
+// The official Windows engine runs the whole game inside a frame-based handler of its own, which
+// takes every exception, shows its box and then quits the normal way: the filter never hears
+// of it. A vectored handler, first in line, sees each exception before any frame does: for the
+// codes that mean a crash it runs the reaction (Raised: the loggers' lines go to the system at
+// once, and the exception is remembered for their stop markers), and always lets the search go
+// on, so that the engine's frame, or this filter, takes the exception as it would have.
 //
 // abort() is no exception: the C runtime raises its own SIGABRT and ends the process with exit
 // code 3, and the filter never hears of it. A SIGABRT handler of the C runtime the plugin is
@@ -47,17 +52,57 @@ bool installed = false;
 FatalReaction fatalReaction = nullptr;
 LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 AbortHandler previousAbort = SIG_DFL;
+void* vectoredHandler = nullptr;
+// Whether the vectored handler is reacting already: an exception inside its own reaction (memory
+// the game has wrecked) is left to the search.
+LONG reacting = 0;
+
+uint32_t codeOf(const EXCEPTION_POINTERS* pointers) {
+    return pointers && pointers->ExceptionRecord ? pointers->ExceptionRecord->ExceptionCode : 0;
+}
+
+// The codes that mean the game has crashed, which no program raises to be handled as a rule.
+bool isCrash(uint32_t code) {
+    switch (code) {
+        case EXCEPTION_ACCESS_VIOLATION:
+        case EXCEPTION_ILLEGAL_INSTRUCTION:
+        case EXCEPTION_PRIV_INSTRUCTION:
+        case EXCEPTION_STACK_OVERFLOW:
+        case EXCEPTION_INT_DIVIDE_BY_ZERO:
+        case EXCEPTION_IN_PAGE_ERROR:
+        case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+        case EXCEPTION_FLT_DENORMAL_OPERAND:
+        case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+        case EXCEPTION_FLT_INEXACT_RESULT:
+        case EXCEPTION_FLT_INVALID_OPERATION:
+        case EXCEPTION_FLT_OVERFLOW:
+        case EXCEPTION_FLT_STACK_CHECK:
+        case EXCEPTION_FLT_UNDERFLOW:
+        case 0xC00002B4u:  // STATUS_FLOAT_MULTIPLE_FAULTS
+        case 0xC00002B5u:  // STATUS_FLOAT_MULTIPLE_TRAPS
+            return true;
+        default:
+            return false;
+    }
+}
+
+LONG WINAPI onRaisedException(EXCEPTION_POINTERS* pointers) {
+    const uint32_t code = codeOf(pointers);
+    if (isCrash(code) && InterlockedExchange(&reacting, 1) == 0) {
+        fatalReaction(FatalKind::Crash, CauseName(code).text(), FatalMoment::Raised);
+        InterlockedExchange(&reacting, 0);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
 
 LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* pointers) {
-    const uint32_t code =
-        pointers && pointers->ExceptionRecord ? pointers->ExceptionRecord->ExceptionCode : 0;
-    fatalReaction(FatalKind::Crash, CauseName(code).text());
+    fatalReaction(FatalKind::Crash, CauseName(codeOf(pointers)).text(), FatalMoment::Ending);
     return previousFilter ? previousFilter(pointers) : EXCEPTION_CONTINUE_SEARCH;
 }
 
 // The C runtime has put the default back before calling this, as it does for every signal.
 void onAbort(int number) {
-    fatalReaction(FatalKind::Crash, "SIGABRT");
+    fatalReaction(FatalKind::Crash, "SIGABRT", FatalMoment::Ending);
     if (previousAbort != SIG_DFL && previousAbort != SIG_IGN && previousAbort != SIG_ERR) {
         previousAbort(number);
     }
@@ -70,6 +115,7 @@ void installFatalHandlers(FatalReaction reaction) {
     installed = true;
     fatalReaction = reaction;
     previousFilter = SetUnhandledExceptionFilter(&onUnhandledException);
+    vectoredHandler = AddVectoredExceptionHandler(1, &onRaisedException);
     previousAbort = std::signal(SIGABRT, &onAbort);
     if (previousAbort == SIG_ERR) previousAbort = SIG_DFL;
 }
@@ -77,6 +123,8 @@ void installFatalHandlers(FatalReaction reaction) {
 void removeFatalHandlers() {
     if (!installed) return;
     installed = false;
+    if (vectoredHandler) RemoveVectoredExceptionHandler(vectoredHandler);
+    vectoredHandler = nullptr;
     // Only ours is taken out: a filter or handler set after it stays.
     LPTOP_LEVEL_EXCEPTION_FILTER current = SetUnhandledExceptionFilter(previousFilter);
     if (current != &onUnhandledException) SetUnhandledExceptionFilter(current);

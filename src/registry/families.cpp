@@ -76,4 +76,20 @@ int32_t GetFileLimit::apply(Logger& logger) {
     return logger.fileLimitKilobytes();
 }
 
+int32_t GetPreviousRun::apply(Logger& logger) {
+    return logger.previousRun();
+}
+
+const char* GetPreviousFile::apply(Logger& logger) {
+    return logger.previousFile();
+}
+
+const char* GetPath::apply(Logger& logger) {
+    return logger.absolutePath();
+}
+
+const char* GetPreviousPath::apply(Logger& logger) {
+    return logger.previousPath();
+}
+
 }  // namespace quillet::families

@@ -61,7 +61,7 @@ struct GetBufferSize : OneLoggerFamily {
 struct ChangeLogFile : OneLoggerFamily {
     static constexpr const char* kName = "changeLoggerLogFile";
     static bool valid(const char* fileName, int32_t mode) {
-        return !isEmptyText(fileName) && (mode == LOG_OVERWRITE || mode == LOG_APPEND);
+        return !isEmptyText(fileName) && isFileMode(mode);
     }
     static int32_t apply(Logger& logger, const char* fileName, int32_t mode);
 };
@@ -112,6 +112,29 @@ struct SetFileLimit : FamilyDefaults {
 struct GetFileLimit : OneLoggerFamily {
     static constexpr const char* kName = "getLoggerFileLimit";
     static int32_t apply(Logger& logger);
+};
+
+// What the last opening of the logger's file found there before (Logger::previousRun and the
+// rest): how the run that wrote it last ended, where its lines are now, and the paths as the
+// system has them.
+struct GetPreviousRun : OneLoggerFamily {
+    static constexpr const char* kName = "getLoggerPreviousRun";
+    static int32_t apply(Logger& logger);
+};
+
+struct GetPreviousFile : OneLoggerFamily {
+    static constexpr const char* kName = "getLoggerPreviousFile";
+    static const char* apply(Logger& logger);
+};
+
+struct GetPath : OneLoggerFamily {
+    static constexpr const char* kName = "getLoggerPath";
+    static const char* apply(Logger& logger);
+};
+
+struct GetPreviousPath : OneLoggerFamily {
+    static constexpr const char* kName = "getLoggerPreviousPath";
+    static const char* apply(Logger& logger);
 };
 
 }  // namespace quillet::families

@@ -23,13 +23,22 @@
 // 6. The file is then taken from the logger (LogFile::abandon): the module's clean-up at exit,
 //    which may still run, leaves it alone. The handlers chain to what was there before, and the
 //    event goes on as it would have.
+//
+// A fatal exception on Windows comes here first as Raised, from the vectored handler, before
+// any handler of the host's has taken it: the same claim and walk, but each logger hands its
+// lines to the system and goes on (Logger::writeOutAtException), and the exception is kept by
+// name. A host without a handler of its own then ends in the filter, and so in the final write
+// above; one that takes the exception and quits ends in the clean-up at unload, which closes
+// the loggers with the stop marker naming the exception unless a line was recorded since.
 #include "registry/final_write.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "logger/change_lock.h"
 #include "logger/final_write.h"
 #include "logger/logger.h"
+#include "platform/no_code_at_load.h"
 #include "registry/logger_registry.h"
 
 namespace quillet {
@@ -38,13 +47,42 @@ namespace {
 
 std::atomic<bool> finalWritten{false};
 
+// The stop marker naming the fatal exception raised last, until a line recorded since forgets
+// it; state that takes no code to exist.
+struct RaisedException {
+    std::atomic<bool> remembered;
+    char marker[NamedStopMarker::kRoom];
+};
+static_assert(kNoCodeAtLoadOrUnload<RaisedException>);
+RaisedException raised;
+
+void writeOutAtRaisedException(const char* name) {
+    const FinalWriteAccess access = claimForFinalWrite();
+    // Only what the loggers are can tell a line recorded since: with a change of the loggers
+    // interrupted or still under way, nothing is written and nothing remembered.
+    if (access != FinalWriteAccess::Alone) {
+        releaseAfterFinalWrite(access);
+        return;
+    }
+    loggerRegistry().loggers().forEachOnce([](Logger& logger) { logger.writeOutAtException(); });
+    const NamedStopMarker marker(platform::FatalKind::Crash, name);
+    std::memcpy(raised.marker, marker.text(), marker.length() + 1);
+    raised.remembered.store(true);
+    releaseAfterFinalWrite(access);
+}
+
 }  // namespace
 
 bool finalWriteStarted() {
     return finalWritten.load();
 }
 
-void finalWriteOfAllLoggers(platform::FatalKind kind, const char* name) {
+void finalWriteOfAllLoggers(platform::FatalKind kind, const char* name,
+                            platform::FatalMoment moment) {
+    if (moment == platform::FatalMoment::Raised) {
+        if (!finalWritten.load()) writeOutAtRaisedException(name);
+        return;
+    }
     if (finalWritten.exchange(true)) return;
     const FinalWriteAccess access = claimForFinalWrite();
     if (access == FinalWriteAccess::Refused) return;
@@ -52,6 +90,17 @@ void finalWriteOfAllLoggers(platform::FatalKind kind, const char* name) {
     loggerRegistry().loggers().forEachOnce(
         [&marker](Logger& logger) { logger.finalWrite(marker); });
     releaseAfterFinalWrite(access);
+}
+
+const char* stopMarkerAfterRaisedException() {
+    if (!raised.remembered.load()) return nullptr;
+    for (const Logger* logger : loggerRegistry().loggers()) {
+        if (logger->recordedSinceException()) {
+            raised.remembered.store(false);
+            return nullptr;
+        }
+    }
+    return raised.marker;
 }
 
 }  // namespace quillet

@@ -29,7 +29,7 @@ int32_t remove(const LoggerLookup& lookup) {
 }  // namespace
 
 int32_t createLogger(const char* fileName, int32_t mode) {
-    if (isEmptyText(fileName) || (mode != LOG_OVERWRITE && mode != LOG_APPEND)) {
+    if (isEmptyText(fileName) || !isFileMode(mode)) {
         return LOG_PARAM_ERROR;
     }
     return loggerRegistry().createLogger(fileName, mode);

@@ -58,7 +58,7 @@ int32_t LoggerRegistry::removeLogger(Logger& logger) {
     return shutDown;
 }
 
-int32_t LoggerRegistry::closeAndRemoveAllLoggers() {
+int32_t LoggerRegistry::closeAndRemoveAllLoggers(const char* stopMarker) {
     ChangeLock change;
     activeLogger_ = nullptr;
     // In registry order; one logger that cannot be shut down (it has no file) does not keep
@@ -70,7 +70,7 @@ int32_t LoggerRegistry::closeAndRemoveAllLoggers() {
     for (int32_t i = 0; i < count; ++i) {
         Logger* logger = loggers_.at(i);
         if (logger->hasFile()) {
-            lost |= logger->closeAndReleaseBuffer() != LOG_OK;
+            lost |= logger->closeAndReleaseBuffer(stopMarker) != LOG_OK;
             continue;
         }
         logger->refuseForNoFile();

@@ -53,8 +53,9 @@ class LoggerRegistry {
     // lines its file refused were given up.
     int32_t removeLogger(Logger& logger);
     // No logger is active afterwards. Shuts down and destroys every logger that can be; those
-    // that cannot stay. LOG_SYS_ERROR when any stayed or any gave up lines.
-    int32_t closeAndRemoveAllLoggers();
+    // that cannot stay. LOG_SYS_ERROR when any stayed or any gave up lines. Each file closed
+    // ends with `stopMarker` (the plain one, or one naming a fatal exception at unload).
+    int32_t closeAndRemoveAllLoggers(const char* stopMarker = Logger::kStopMarker);
     // Destroys every logger left without shutting it down, and frees the registry's own
     // storage: for when the module goes away.
     void dropAllLoggersAtUnload();

@@ -10,6 +10,12 @@
 //   host-exits    null, with a handler (Windows: an unhandled-exception filter) of the host's
 //                 that ends the process normally, with exit code 7, as the Windows engine
 //                 ends after its crash box: the module's clean-up at exit then runs
+//   engine-frame  (Windows) null inside a frame-based handler of the host's that takes every
+//                 exception, as the official Windows engine runs the whole game inside its own;
+//                 then checks that every line is in the file already (exit code 4 if not) and
+//                 quits the normal way: the plugin's shutdown, then exit code 0
+//   engine-frame-goes-on  the same, but the game logs one more line after the exception
+//                 ("the game goes on") before it quits
 //   other-thread  a second thread writes through a null pointer while this one goes on logging
 //   in-write      the plugin's first write to a log file crashes, inside its write path
 //   in-open       opening a second log file crashes, inside a change of the registry
@@ -44,10 +50,14 @@
 #include "plugin_host.h"
 
 #ifdef _WIN32
+// MinGW-w64's frame-based handler for x64 code (__try1, __except1).
+#include <excpt.h>
 extern "C" {
 __declspec(dllimport) unsigned int __stdcall SetErrorMode(unsigned int mode);
 __declspec(dllimport) void* __stdcall SetUnhandledExceptionFilter(void* filter);
 __declspec(dllimport) void __stdcall ExitProcess(unsigned int code);
+__declspec(dllimport) void __stdcall RtlUnwind(void* targetFrame, void* targetIp, void* record,
+                                               void* returnValue);
 }
 #else
 #include <fcntl.h>
@@ -90,6 +100,77 @@ std::atomic<unsigned> unsteadyCount{0};
 long __stdcall exitFromFilter(void*) {
     ExitProcess(kHostExited);
     return 0;
+}
+
+#if defined(__x86_64__)
+}  // namespace
+
+// The filter of the frame: every exception is taken (EXCEPTION_EXECUTE_HANDLER), and the
+// system unwinds to the end of the guarded code.
+extern "C" long takeEveryException(void*, void*) {
+    return 1;
+}
+
+namespace {
+
+// Calls `guarded` inside a frame-based handler that takes every exception, as the official
+// Windows engine runs the game; false when the handler took one.
+__attribute__((noinline)) bool callInsideFrame(void (*volatile guarded)()) {
+    volatile bool finished = false;
+    // clang-format off
+    __try1(takeEveryException)
+        guarded();
+        finished = true;
+    __except1
+        // clang-format on
+        return finished;
+}
+#else
+// The same on 32-bit Windows: a registration record linked at fs:0, whose handler unwinds the
+// frames above it and resumes after the guarded call, as a compiler's __except does.
+struct Registration {
+    Registration* previous;
+    void* handler;
+};
+struct GuardFrame {
+    Registration registration;  // first: the system hands the handler this address
+    void* resume[5];            // for __builtin_setjmp
+};
+struct ExceptionRecordStart {
+    unsigned long code;
+    unsigned long flags;
+};
+constexpr unsigned long kUnwinding = 0x2 | 0x4;  // EXCEPTION_UNWINDING, EXCEPTION_EXIT_UNWIND
+
+extern "C" int __cdecl takeAndResume(ExceptionRecordStart* record, void* frame, void*, void*) {
+    if (record->flags & kUnwinding) return 1;  // ExceptionContinueSearch
+    RtlUnwind(frame, nullptr, record, nullptr);
+    __builtin_longjmp(static_cast<GuardFrame*>(frame)->resume, 1);
+}
+
+__attribute__((noinline)) bool callInsideFrame(void (*volatile guarded)()) {
+    GuardFrame frame{};
+    frame.registration.handler = reinterpret_cast<void*>(&takeAndResume);
+    asm volatile("movl %%fs:0, %0" : "=r"(frame.registration.previous));
+    asm volatile("movl %0, %%fs:0" : : "r"(&frame.registration) : "memory");
+    volatile bool finished = false;
+    if (__builtin_setjmp(frame.resume) == 0) {
+        guarded();
+        finished = true;
+    }
+    asm volatile("movl %0, %%fs:0" : : "r"(frame.registration.previous) : "memory");
+    return finished;
+}
+#endif
+
+// The lines the file holds now.
+int linesIn(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return -1;
+    int count = 0;
+    for (int c; (c = std::fgetc(file)) != EOF;) count += c == '\n';
+    std::fclose(file);
+    return count;
 }
 #else
 const char* noteFile = nullptr;
@@ -257,6 +338,19 @@ int main(int argc, char** argv) {
     if (mode == "unsteady") {
         unsteadyWrites = true;
         writeNowhere();
+    }
+#endif
+#ifdef _WIN32
+    if (mode == "engine-frame" || mode == "engine-frame-goes-on") {
+        if (callInsideFrame(&writeNowhere)) return kNoCrash;
+        // The vectored handler handed every line to the system before the frame took it: the
+        // start marker and the lines logged.
+        if (linesIn(log) != quillet::crash_test::kLoggedLines + 1) return kWrongAnswer;
+        if (mode == "engine-frame-goes-on" && call("log", 1, "%s", "the game goes on") != 0) {
+            return kWrongAnswer;
+        }
+        host->stop();
+        return 0;
     }
 #endif
     if (mode == "switched-off") {

@@ -109,6 +109,47 @@ std::string marker(const std::string& cause) {
     return "---- Log Stopped (crash: " + cause + ") ----";
 }
 
+// How the game's next run, opening the log with LOG_NEW_RUN, reads the way this one ended
+// (LOG_RUN_...), and where it finds its lines then.
+struct NextRun {
+    int32_t previousRun = -1;
+    std::string previousFile;
+};
+
+NextRun nextRunOf(const std::string& log) {
+    constexpr int32_t kNewRun = 2;
+    NextRun next;
+    plugin_host::PluginHost host;
+    std::string error;
+    if (!host.start(plugin_host::defaultPluginPath(), error)) {
+        ADD_FAILURE() << error;
+        return next;
+    }
+    const int32_t id = host.call("createLogger", log, kNewRun).asInt();
+    next.previousRun = host.call("getLoggerPreviousRunById", id).asInt();
+    const char* file = host.call("getLoggerPreviousFileById", id).asText();
+    next.previousFile = file ? file : "(null)";
+    host.stop();
+    return next;
+}
+
+constexpr int32_t kRunStopped = 1;
+constexpr int32_t kRunCrashed = 2;
+constexpr int32_t kRunCut = 3;
+
+// The log's name numbered 1, where the next run finds it.
+std::string numberedOne(const std::string& log) {
+    return log.substr(0, log.size() - 4) + ".1.log";
+}
+
+void expectNextRunReads(const std::string& log, int32_t run) {
+    const Lines before = lines(log);
+    const NextRun next = nextRunOf(log);
+    EXPECT_EQ(next.previousRun, run);
+    EXPECT_EQ(next.previousFile, numberedOne(log));
+    EXPECT_EQ(lines(numberedOne(log)), before);
+}
+
 // The whole file after the crash: the start marker, every line logged, the crash marker
 // (none when `cause` is null: a switched-off logger stores no markers).
 Lines everyLineAnd(const char* cause) {
@@ -166,8 +207,41 @@ TEST(Crash, EveryLineReachesTheFileAndTheCrashGoesOn) {
             expectEnding(ending, crash.ending, crash.mode);
         }
         EXPECT_EQ(lines(log), everyLineAnd(crash.cause));
+        // A switched-off logger's file ends with the last line logged.
+        expectNextRunReads(log, crash.cause ? kRunCrashed : kRunCut);
     }
 }
+
+#ifdef _WIN32
+// The official Windows engine runs the whole game inside a frame-based handler of its own, which
+// takes the exception, shows its box and quits the normal way: the unhandled-exception filter
+// never runs. The lines are handed to the system as the exception is raised, before that
+// handler runs (the child checks), and the stop marker names the exception, so that the next
+// run reads that the game crashed. A game that logs again after the exception went on: its
+// marker is the plain one.
+TEST(Crash, UnderTheEnginesOwnFrameTheLinesGoOutAtOnceAndTheMarkerNamesTheException) {
+    const struct {
+        const char* mode;
+        Lines last;
+        int32_t nextRunReads;
+    } frames[] = {
+        {"engine-frame", {marker("EXCEPTION_ACCESS_VIOLATION")}, kRunCrashed},
+        {"engine-frame-goes-on", {"the game goes on", kStop}, kRunStopped},
+    };
+    for (const auto& frame : frames) {
+        SCOPED_TRACE(frame.mode);
+        TempDir dir;
+        const std::string log = dir.path("game.log");
+        const Ending ending = runChild({frame.mode, log});
+        EXPECT_FALSE(ending.hung);
+        EXPECT_EQ(ending.code, 0u) << "4: a line was not in the file when the frame took it";
+        Lines expected = everyLineAnd(nullptr);
+        expected.insert(expected.end(), frame.last.begin(), frame.last.end());
+        EXPECT_EQ(lines(log), expected);
+        expectNextRunReads(log, frame.nextRunReads);
+    }
+}
+#endif
 
 // A host whose handler ends the process normally after a crash (the Windows engine does, after
 // its crash box): the clean-up at exit leaves the written-out loggers alone, so nothing comes
@@ -225,6 +299,7 @@ TEST(Signal, AnEndingSignalWritesEveryLineAndEndsTheGameAsItWould) {
         expectEnding(runChild({"signal", log, std::to_string(signal.number)}),
                      static_cast<unsigned long>(signal.number), signal.name);
         EXPECT_EQ(lines(log), everyLineThen(signalMarker(signal.name)));
+        expectNextRunReads(log, kRunCrashed);
     }
     EXPECT_GE(walked, 16) << "the signals whose default ends a process, crashes aside";
 }
@@ -288,6 +363,7 @@ TEST(Signal, ASignalTheHostHandlesOrIgnoresIsLeftToIt) {
             EXPECT_FALSE(ending.signalled) << ending.code;
             EXPECT_EQ(ending.code, 7u);
             EXPECT_EQ(lines(log), everyLineThen(kStop));
+            expectNextRunReads(log, kRunStopped);
         }
     }
 }
@@ -299,6 +375,7 @@ TEST(Signal, AForcedWriteOutlivesAKill) {
     const std::string log = dir.path("game.log");
     expectEnding(runChild({"force-kill", log}), SIGKILL, "force-kill");
     EXPECT_EQ(lines(log), everyLineAnd(nullptr));
+    expectNextRunReads(log, kRunCut);
 }
 
 // A file size limit met by the plugin's own writes is a refusal: the game goes on, and the

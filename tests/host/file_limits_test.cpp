@@ -151,15 +151,76 @@ TEST_F(FileLimits, WithNoFileKeptTheFullFileIsDeleted) {
 
 TEST_F(FileLimits, AWriteOutLargerThanTheLimitGoesWholeIntoTheFreshFile) {
     const int32_t id = createLimited("game.log", 1, 1);
-    // Longer than the limit, not so long that a message is cut.
+    // Longer than the limit, not so long that a message is cut. The file holds this run's
+    // start marker alone: it is fresh already, and takes the line.
     const std::string big(1500, 'b');
     expectInt(call("logById", {slot(id), slot(LOG_LEVEL_INFO), slot(big.c_str())}), LOG_OK, "big");
-    EXPECT_EQ(lines(at("game.1.log")), (Lines{kStart}));
-    EXPECT_EQ(lines(at("game.log")), (Lines{kContinued, big}));
-    // The fresh file is past the limit now: the next write-out retires it in turn.
+    EXPECT_FALSE(fs::exists(at("game.1.log")));
+    EXPECT_EQ(lines(at("game.log")), (Lines{kStart, big}));
+    // The file is past the limit now: the next write-out retires it.
     logLines(id, 1, 1);
-    EXPECT_EQ(lines(at("game.1.log")), (Lines{kContinued, big}));
+    EXPECT_EQ(lines(at("game.1.log")), (Lines{kStart, big}));
     EXPECT_EQ(lines(at("game.log")), (Lines{kContinued, line(1)}));
+}
+
+// A game that appends each run to a file with a limit, set after its logger is made: wherever
+// the run's start marker had got to when the first rotation comes (still buffered, in the
+// file's buffer, or handed to the system), the run begins in one file with its marker, and no
+// retired file ends with a lone start marker.
+TEST_F(FileLimits, ARotationNeverPartsARunFromItsStartMarker) {
+    struct Case {
+        const char* what;
+        int firstRunLines;  // how full the first run leaves the file (lines of 100 bytes)
+        int32_t options;
+    };
+    const Case cases[] = {
+        {"room for the marker", 5, LOG_OPT_NONE},
+        {"no room for the marker", 10, LOG_OPT_NONE},
+        {"marker handed to the system", 5, LOG_OPT_FLUSH},
+        {"the first run rotated too", 23, LOG_OPT_FLUSH},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"game.log", "game.1.log", "game.2.log"}) fs::remove(at(name));
+        int next = 1;
+        int firstOfRun[2] = {0, 0};
+        for (int run = 0; run < 2; ++run) {
+            // As Logger.Create(..., LOG_APPEND); FileLimit = 1; FilesKept = 2; BufferSize = 4.
+            const int32_t id = create("game.log");
+            expectInt(
+                call("changeLoggerLogFileById", {slot(id), slot("game.log"), slot(LOG_APPEND)}),
+                LOG_OK, "append");
+            expectInt(call("setLoggerOptionsById", {slot(id), slot(c.options)}), LOG_OK, "options");
+            expectInt(call("setLoggerFileLimitById", {slot(id), slot(1), slot(2)}), LOG_OK,
+                      "limit");
+            expectInt(call("setLoggerBufferSizeById", {slot(id), slot(4)}), LOG_OK, "buffer");
+            firstOfRun[run] = next;
+            const int count = run == 0 ? c.firstRunLines : 6;
+            logLines(id, next, next + count - 1);
+            next += count;
+            expectInt(call("deleteLoggerById", {slot(id)}), LOG_OK, "delete");
+        }
+        for (const char* name : {"game.log", "game.1.log", "game.2.log"}) {
+            if (!fs::exists(at(name))) continue;
+            const Lines file = lines(at(name));
+            ASSERT_FALSE(file.empty()) << name;
+            EXPECT_NE(file.back(), kStart) << name << " ends with a lone start marker";
+        }
+        // The second run's first line follows its start marker in the same file.
+        bool found = false;
+        for (const char* name : {"game.log", "game.1.log", "game.2.log"}) {
+            if (!fs::exists(at(name))) continue;
+            const Lines file = lines(at(name));
+            for (std::size_t i = 0; i < file.size(); ++i) {
+                if (file[i] != line(firstOfRun[1])) continue;
+                found = true;
+                ASSERT_GT(i, 0u) << name;
+                EXPECT_EQ(file[i - 1], kStart) << name;
+                EXPECT_TRUE(i == 1 || file[i - 2] == kStop) << name;
+            }
+        }
+        EXPECT_TRUE(found);
+    }
 }
 
 TEST_F(FileLimits, OpeningAFullFileToAppendRetiresItBeforeTheStartMarker) {

@@ -63,6 +63,11 @@ const char* const kHeaderLines[] = {
     "#define LOG_LEVEL_IGNORED -7",
     "#define LOG_OVERWRITE 0",
     "#define LOG_APPEND 1",
+    "#define LOG_NEW_RUN 2",
+    "#define LOG_RUN_NONE 0",
+    "#define LOG_RUN_STOPPED 1",
+    "#define LOG_RUN_CRASHED 2",
+    "#define LOG_RUN_CUT 3",
     "import int createLogger(const string, int);",
     "import int setActiveLoggerById(int);",
     "import int setActiveLoggerByName(const string);",
@@ -141,10 +146,40 @@ const char* const kHeaderLines[] = {
     "import int getLoggerFileLimitByName(const string loggerName);",
     "/// Why the last call that answered LOG_SYS_ERROR failed (empty until one did)",
     "import const string getLastLoggerError();",
+    "/// How the last run in the log file ended when it was opened: LOG_RUN_NONE, _STOPPED, "
+    "_CRASHED or _CUT",
+    "import int getLoggerPreviousRun();",
+    "/// How the last run in the logger's file ended when it was opened: LOG_RUN_NONE, _STOPPED, "
+    "_CRASHED or _CUT",
+    "import int getLoggerPreviousRunById(int loggerId);",
+    "/// How the last run in the logger's file ended when it was opened: LOG_RUN_NONE, _STOPPED, "
+    "_CRASHED or _CUT",
+    "import int getLoggerPreviousRunByName(const string loggerName);",
+    "/// The file that holds the last run's lines now, named as File.Open takes it (\"\" when they "
+    "are gone)",
+    "import const string getLoggerPreviousFile();",
+    "/// The file that holds the last run's lines now, named as File.Open takes it (\"\" when they "
+    "are gone)",
+    "import const string getLoggerPreviousFileById(int loggerId);",
+    "/// The file that holds the last run's lines now, named as File.Open takes it (\"\" when they "
+    "are gone)",
+    "import const string getLoggerPreviousFileByName(const string loggerName);",
+    "/// The log file's full path on this machine, to show a player",
+    "import const string getLoggerPath();",
+    "/// The full path of the logger's file on this machine, to show a player",
+    "import const string getLoggerPathById(int loggerId);",
+    "/// The full path of the logger's file on this machine, to show a player",
+    "import const string getLoggerPathByName(const string loggerName);",
+    "/// The full path of the file that holds the last run's lines (\"\" when they are gone)",
+    "import const string getLoggerPreviousPath();",
+    "/// The full path of the file that holds the last run's lines (\"\" when they are gone)",
+    "import const string getLoggerPreviousPathById(int loggerId);",
+    "/// The full path of the file that holds the last run's lines (\"\" when they are gone)",
+    "import const string getLoggerPreviousPathByName(const string loggerName);",
 };
-constexpr std::size_t kHeaderLineCount = 109;
-constexpr std::size_t kConstantLines = 32;
-constexpr std::size_t kHeaderBytes = 4874;
+constexpr std::size_t kHeaderLineCount = 138;
+constexpr std::size_t kConstantLines = 37;
+constexpr std::size_t kHeaderBytes = 6783;
 static_assert(std::size(kHeaderLines) == kHeaderLineCount);
 
 // The Logger type's block follows the lines above, each member under its tooltip.
@@ -202,6 +237,15 @@ const char* const kTypeBlockLines[] = {
     "  import readonly attribute int ID;",
     "  /// False once the logger is closed.",
     "  import readonly attribute bool Valid;",
+    "  /// How the last run in the file ended when it was opened: LOG_RUN_NONE, _STOPPED, _CRASHED "
+    "or _CUT.",
+    "  import readonly attribute int PreviousRun;",
+    "  /// The file that holds the last run's lines now, as File.Open takes it; \"\" if none.",
+    "  import readonly attribute String PreviousFile;",
+    "  /// The file's full path on this machine, to show a player.",
+    "  import readonly attribute String Path;",
+    "  /// The full path of the file that holds the last run's lines; \"\" if none.",
+    "  import readonly attribute String PreviousPath;",
     "};",
 };
 
@@ -209,19 +253,49 @@ const char* const kTypeBlockLines[] = {
 // `...` also under the name the script compilers import it by (engines before AGS 3.6.2.4 find
 // it only so); each attribute's getter and, unless it is read-only, its setter.
 const char* const kMemberRegistrations[] = {
-    "Logger::Create",         "Logger::Find",           "Logger::FindById",
-    "Logger::get_Active",     "Logger::Debug",          "Logger::Debug^101",
-    "Logger::Info",           "Logger::Info^101",       "Logger::Warn",
-    "Logger::Warn^101",       "Logger::Error",          "Logger::Error^101",
-    "Logger::Fatal",          "Logger::Fatal^101",      "Logger::Log",
-    "Logger::Log^102",        "Logger::Flush",          "Logger::ClearBuffer",
-    "Logger::ChangeFile",     "Logger::MakeActive",     "Logger::Close",
-    "Logger::get_Options",    "Logger::set_Options",    "Logger::get_BaseLevel",
-    "Logger::set_BaseLevel",  "Logger::get_Prefix",     "Logger::set_Prefix",
-    "Logger::get_BufferSize", "Logger::set_BufferSize", "Logger::get_BufferLinesUsed",
-    "Logger::get_Enabled",    "Logger::set_Enabled",    "Logger::get_FileLimit",
-    "Logger::set_FileLimit",  "Logger::get_FilesKept",  "Logger::set_FilesKept",
-    "Logger::get_FileName",   "Logger::get_ID",         "Logger::get_Valid",
+    "Logger::Create",
+    "Logger::Find",
+    "Logger::FindById",
+    "Logger::get_Active",
+    "Logger::Debug",
+    "Logger::Debug^101",
+    "Logger::Info",
+    "Logger::Info^101",
+    "Logger::Warn",
+    "Logger::Warn^101",
+    "Logger::Error",
+    "Logger::Error^101",
+    "Logger::Fatal",
+    "Logger::Fatal^101",
+    "Logger::Log",
+    "Logger::Log^102",
+    "Logger::Flush",
+    "Logger::ClearBuffer",
+    "Logger::ChangeFile",
+    "Logger::MakeActive",
+    "Logger::Close",
+    "Logger::get_Options",
+    "Logger::set_Options",
+    "Logger::get_BaseLevel",
+    "Logger::set_BaseLevel",
+    "Logger::get_Prefix",
+    "Logger::set_Prefix",
+    "Logger::get_BufferSize",
+    "Logger::set_BufferSize",
+    "Logger::get_BufferLinesUsed",
+    "Logger::get_Enabled",
+    "Logger::set_Enabled",
+    "Logger::get_FileLimit",
+    "Logger::set_FileLimit",
+    "Logger::get_FilesKept",
+    "Logger::set_FilesKept",
+    "Logger::get_FileName",
+    "Logger::get_ID",
+    "Logger::get_Valid",
+    "Logger::get_PreviousRun",
+    "Logger::get_PreviousFile",
+    "Logger::get_Path",
+    "Logger::get_PreviousPath",
 };
 
 std::string expectedHeader() {
@@ -265,7 +339,7 @@ TEST(ExpectedHeader, IsTheTextWrittenOutAbove) {
     std::string specified;
     for (const char* line : kHeaderLines) specified.append(line).append("\r\n");
     EXPECT_EQ(specified.size(), kHeaderBytes);
-    EXPECT_EQ(expectedNames().size(), 69u);
+    EXPECT_EQ(expectedNames().size(), 81u);
 }
 
 class OldEngine : public LibraryTest, public ::testing::WithParamInterface<int32_t> {};

@@ -27,6 +27,8 @@ constexpr int32_t kOk = 0;
 constexpr int32_t kNotFound = -4;
 constexpr int32_t kOverwrite = 0;
 constexpr int32_t kAppend = 1;
+constexpr int32_t kNewRun = 2;
+constexpr int32_t kRunStopped = 1;
 constexpr int32_t kOptLevel = 32;
 constexpr int32_t kOptFlush = 8;
 constexpr int32_t kOptRoom = 256;
@@ -132,6 +134,11 @@ TEST_P(LoggerType, EveryMemberAnswersWhatItsFunctionAnswers) {
          "changeLoggerLogFileById",
          {slot("b2.log"), slot(kOverwrite)}},
         {"Warn", {slot("in the second file")}, "logById", {slot(2), slot("in the second file")}},
+        {"ChangeFile",
+         {slot("a.log"), slot(kNewRun)},
+         "changeLoggerLogFileById",
+         {slot("b.log"), slot(kNewRun)}},
+        {"get_PreviousRun", {}, "getLoggerPreviousRunById", {}},
         {"set_FileLimit", {slot(-1)}, "setLoggerFileLimitById", {slot(-1), slot(1)}},
         {"set_FileLimit", {slot(64)}, "setLoggerFileLimitById", {slot(64), slot(1)}},
         {"get_FileLimit", {}, "getLoggerFileLimitById", {}},
@@ -150,9 +157,10 @@ TEST_P(LoggerType, EveryMemberAnswersWhatItsFunctionAnswers) {
         expectInt(got, expected.asInt(), row.member);
     }
     // Both loggers saw the same calls, so their files hold the same lines.
-    const std::vector<std::string> first = lines("a.log");
-    EXPECT_EQ(first, lines("b.log"));
+    const std::vector<std::string> first = lines("a.1.log");
+    EXPECT_EQ(first, lines("b.1.log"));
     EXPECT_EQ(first.front(), kStart);
+    EXPECT_EQ(lines("a.log"), lines("b.log"));
     EXPECT_EQ(lines("a2.log"), lines("b2.log"));
     EXPECT_EQ(lines("a2.log").back(), kStop);
     expectNoEngineErrors();
@@ -175,6 +183,20 @@ TEST_P(LoggerType, GettersReadTheLoggerTheFunctionsSee) {
     expectInt(on(log, "get_Valid"), 1, "Valid");
     expectString(on(log, "get_FileName"), "game.log", "FileName");
     expectString(on(log, "get_Prefix"), text(call("getLoggerPrefixById", {slot(id)})), "Prefix");
+    // What the opening found, and where the file is.
+    ASSERT_EQ(call("changeLoggerLogFileById", {slot(id), slot("game.log"), slot(kNewRun)}).asInt(),
+              kOk);
+    expectInt(on(log, "get_PreviousRun"), kRunStopped, "PreviousRun");
+    for (const char* name : {"PreviousFile", "Path", "PreviousPath"}) {
+        expectString(on(log, std::string("get_") + name),
+                     text(call(std::string("getLogger") + name + "ById", {slot(id)})), name);
+    }
+    expectString(on(log, "get_PreviousFile"), "game.1.log", "PreviousFile");
+    ASSERT_EQ(on(log, "Close").asInt(), kOk);
+    expectInt(on(log, "get_PreviousRun"), kNotFound, "closed: PreviousRun");
+    for (const char* name : {"get_PreviousFile", "get_Path", "get_PreviousPath"}) {
+        expectString(on(log, name), "", std::string("closed: ") + name);
+    }
 }
 
 // Options takes the room and the frame as it takes the others: the line shows where the

@@ -22,9 +22,12 @@ constexpr int32_t kNotEnabled = -5;
 constexpr int32_t kPrefixNotFound = -6;
 constexpr int32_t kLevelIgnored = -7;
 
-const std::set<std::string> kTextFunctions = {"getActiveLoggerName",   "getLoggerNameById",
-                                              "getLoggerPrefix",       "getLoggerPrefixById",
-                                              "getLoggerPrefixByName", "getLastLoggerError"};
+const std::set<std::string> kTextFunctions = {
+    "getActiveLoggerName",   "getLoggerNameById",         "getLoggerPrefix",
+    "getLoggerPrefixById",   "getLoggerPrefixByName",     "getLastLoggerError",
+    "getLoggerPreviousFile", "getLoggerPreviousFileById", "getLoggerPreviousFileByName",
+    "getLoggerPath",         "getLoggerPathById",         "getLoggerPathByName",
+    "getLoggerPreviousPath", "getLoggerPreviousPathById", "getLoggerPreviousPathByName"};
 
 struct IntCall {
     const char* name;
@@ -40,13 +43,13 @@ class Results : public PluginTest,
     void expectAll(const std::vector<IntCall>& calls) const {
         for (const IntCall& c : calls) expectInt(call(c.name, c.args), c.expected, c.name);
     }
-    void expectTextResult(const char* name, const std::vector<intptr_t>& args,
+    void expectTextResult(const std::string& name, const std::vector<intptr_t>& args,
                           const std::string& expected) const {
         expectTextAsRead(host.engine, call(name, args), expected, name);
     }
     // The text as the engine reads it, or "(unreadable)" where it would read another address.
-    std::string textOf(const char* name) const {
-        const EngineResult result = call(name);
+    std::string textOf(const char* name, const std::vector<intptr_t>& args = {}) const {
+        const EngineResult result = call(name, args);
         if (!result.asText()) return "(null)";
         if (host.engine.readsResultsItsOwnWay() && !result.keptWhole() &&
             !host.engine.objects.isScriptString(result.asText())) {
@@ -125,6 +128,9 @@ TEST_P(Results, EveryIntFunctionRefusingWithNoLoggerIsZeroExtended) {
         {"getLoggerFileLimit", {}, kNotFound},
         {"getLoggerFileLimitById", {1}, kNotFound},
         {"getLoggerFileLimitByName", {n}, kNotFound},
+        {"getLoggerPreviousRun", {}, kNotFound},
+        {"getLoggerPreviousRunById", {1}, kNotFound},
+        {"getLoggerPreviousRunByName", {n}, kNotFound},
     };
     expectAll(calls);
 
@@ -196,6 +202,21 @@ TEST_P(Results, TextsAndTheirRefusalsComeBackAsTexts) {
     expectTextResult("getLoggerPrefixByName", {slot("b.log")}, "P");
     expectTextResult("getLoggerPrefixByName", {slot("")}, "LOG_PARAM_ERROR");
     expectTextResult("getLoggerPrefixByName", {slot("c.log")}, "LOG_NOT_FOUND");
+    // What the openings found: no earlier run, and each file's path.
+    for (const char* name : {"getLoggerPreviousFile", "getLoggerPreviousPath"}) {
+        expectTextResult(name, {}, "");
+        expectTextResult(std::string(name) + "ById", {second}, "");
+        expectTextResult(std::string(name) + "ById", {0}, "LOG_PARAM_ERROR");
+        expectTextResult(std::string(name) + "ByName", {slot("c.log")}, "LOG_NOT_FOUND");
+    }
+    const std::string path = textOf("getLoggerPathById", {second});
+#ifdef _WIN32
+    EXPECT_EQ(path.substr(path.size() - 6), "\\b.log") << path;
+#else
+    EXPECT_EQ(path.substr(path.size() - 6), "/b.log") << path;
+#endif
+    expectTextResult("getLoggerPathByName", {slot("b.log")}, path);
+    expectTextResult("getLoggerPathById", {second + 1}, "LOG_PARAM_ERROR");
 
     // Texts set again are stored again.
     ASSERT_EQ(call("changeLoggerLogFile", {slot("c.log"), 0}).asInt(), kOk);
