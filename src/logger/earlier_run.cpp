@@ -12,8 +12,8 @@ namespace quillet {
 int32_t runEndingOf(const char* end, std::size_t length) {
     if (length == 0) return LOG_RUN_NONE;
     // A line without its line end was being written when the run ended.
-    if (length < kLineEndBytes || std::memcmp(end + length - kLineEndBytes, kLineEnd,
-                                              kLineEndBytes) != 0) {
+    if (length < kLineEndBytes ||
+        std::memcmp(end + length - kLineEndBytes, kLineEnd, kLineEndBytes) != 0) {
         return LOG_RUN_CUT;
     }
     std::size_t lineEnd = length - kLineEndBytes;

@@ -169,27 +169,23 @@ TEST_F(FileLimits, AWriteOutLargerThanTheLimitGoesWholeIntoTheFreshFile) {
 // retired file ends with a lone start marker.
 TEST_F(FileLimits, ARotationNeverPartsARunFromItsStartMarker) {
     struct Case {
-        const char* what;
         int firstRunLines;  // how full the first run leaves the file (lines of 100 bytes)
-        int32_t options;
+        int32_t options;    // LOG_OPT_FLUSH: the marker is handed to the system at once
     };
-    const Case cases[] = {
-        {"room for the marker", 5, LOG_OPT_NONE},
-        {"no room for the marker", 10, LOG_OPT_NONE},
-        {"marker handed to the system", 5, LOG_OPT_FLUSH},
-        {"the first run rotated too", 23, LOG_OPT_FLUSH},
-    };
+    std::vector<Case> cases;
+    for (int32_t options : {LOG_OPT_NONE, LOG_OPT_FLUSH}) {
+        for (int count = 1; count <= 16; ++count) cases.push_back({count, options});
+    }
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::to_string(c.firstRunLines) + " lines in the first run, options " +
+                     std::to_string(c.options));
         for (const char* name : {"game.log", "game.1.log", "game.2.log"}) fs::remove(at(name));
         int next = 1;
         int firstOfRun[2] = {0, 0};
         for (int run = 0; run < 2; ++run) {
             // As Logger.Create(..., LOG_APPEND); FileLimit = 1; FilesKept = 2; BufferSize = 4.
-            const int32_t id = create("game.log");
-            expectInt(
-                call("changeLoggerLogFileById", {slot(id), slot("game.log"), slot(LOG_APPEND)}),
-                LOG_OK, "append");
+            const int32_t id = call("createLogger", {slot("game.log"), slot(LOG_APPEND)}).asInt();
+            ASSERT_GT(id, 0);
             expectInt(call("setLoggerOptionsById", {slot(id), slot(c.options)}), LOG_OK, "options");
             expectInt(call("setLoggerFileLimitById", {slot(id), slot(1), slot(2)}), LOG_OK,
                       "limit");
@@ -221,6 +217,26 @@ TEST_F(FileLimits, ARotationNeverPartsARunFromItsStartMarker) {
         }
         EXPECT_TRUE(found);
     }
+}
+
+// The same when the file has no room left for the start marker itself: the marker's own
+// write-out retires the file, and the fresh one begins with it, not with the continuation
+// marker.
+TEST_F(FileLimits, AStartMarkerThatFindsNoRoomBeginsTheFreshFile) {
+    const std::string earlier = std::string(1000, 'e') + "\n" + kStop + "\n";
+    {
+        std::ofstream old(at("game.log"), std::ios::binary);
+        old << earlier;
+    }
+    const Lines earlierLines = lines(at("game.log"));
+    const int32_t id = call("createLogger", {slot("game.log"), slot(LOG_APPEND)}).asInt();
+    ASSERT_GT(id, 0);
+    expectInt(call("setLoggerFileLimitById", {slot(id), slot(1), slot(2)}), LOG_OK, "limit");
+    expectInt(call("setLoggerBufferSizeById", {slot(id), slot(4)}), LOG_OK, "buffer");
+    logLines(id, 1, 2);
+    expectInt(call("deleteLoggerById", {slot(id)}), LOG_OK, "delete");
+    EXPECT_EQ(lines(at("game.1.log")), earlierLines);
+    EXPECT_EQ(lines(at("game.log")), (Lines{kStart, line(1), line(2), kStop}));
 }
 
 TEST_F(FileLimits, OpeningAFullFileToAppendRetiresItBeforeTheStartMarker) {

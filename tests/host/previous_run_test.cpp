@@ -131,9 +131,10 @@ TEST_F(PreviousRun, EveryModeTellsHowTheLastRunEndedAndWhereItsLinesAre) {
             ASSERT_GT(id, 0);
             EXPECT_EQ(previousRun(id), ending.run);
             expectInt(call("getLoggerPreviousRun"), ending.run, "the active logger's");
-            expectInt(call("getLoggerPreviousRunByName", {slot("game.log")}), ending.run, "by name");
+            expectInt(call("getLoggerPreviousRunByName", {slot("game.log")}), ending.run,
+                      "by name");
 
-            const std::string where = !held                        ? ""
+            const std::string where = !held                      ? ""
                                       : mode.mode == LOG_NEW_RUN ? "game.1.log"
                                       : mode.mode == LOG_APPEND  ? "game.log"
                                                                  : "";
@@ -173,14 +174,16 @@ TEST_F(PreviousRun, AChangeOfFileReadsTheFileItOpens) {
     expectInt(call("changeLoggerLogFile", {slot("old.log"), slot(LOG_NEW_RUN)}), LOG_OK, "change");
     EXPECT_EQ(previousRun(id), LOG_RUN_CRASHED);
     EXPECT_EQ(previousFile(id), "old.1.log");
-    expectInt(call("changeLoggerLogFileByName", {slot("old.log"), slot("new.log"), slot(LOG_NEW_RUN)}),
-              LOG_OK, "change by name");
+    expectInt(
+        call("changeLoggerLogFileByName", {slot("old.log"), slot("new.log"), slot(LOG_NEW_RUN)}),
+        LOG_OK, "change by name");
     EXPECT_EQ(previousRun(id), LOG_RUN_NONE);
     EXPECT_EQ(previousFile(id), "");
     EXPECT_EQ(path(id), absolute("new.log"));
     // A change that fails leaves no file, and nothing found.
-    expectInt(call("changeLoggerLogFileById", {slot(id), slot("no/such/folder.log"), slot(LOG_APPEND)}),
-              LOG_SYS_ERROR, "refused");
+    expectInt(
+        call("changeLoggerLogFileById", {slot(id), slot("no/such/folder.log"), slot(LOG_APPEND)}),
+        LOG_SYS_ERROR, "refused");
     EXPECT_EQ(previousRun(id), LOG_RUN_NONE);
     EXPECT_EQ(path(id), "");
     EXPECT_EQ(previousPath(id), "");
