@@ -119,6 +119,48 @@ TEST(QuilletRunCrash, TheReadmesCrashIsWhatItShows) {
     EXPECT_EQ(linesOf(outcome.out), shown);
     EXPECT_EQ(std::to_string(outcome.status), status);
 }
+
+// The README shows that plugin crashing a game beside Quillet, and the game's next run: each
+// run prints what the README shows after its command, and the last run's file holds what it
+// shows of it.
+TEST(QuilletRunCrash, TheReadmesRunAfterACrashIsWhatItShows) {
+    const std::string start =
+        "$ build/dev/bin/quillet-run --with-plugin build/dev/tests/"
+        "quillet-run/libquillet_crash_plugin.so --save-dir build/saves ";
+    const std::vector<std::string> scripts = {"tests/quillet-run/crash-logged.calls",
+                                              "tests/quillet-run/after-crash.calls"};
+    const std::string cat = "$ cat build/saves/game.1.log";
+    std::vector<std::vector<std::string>> shown(3);
+    {
+        std::istringstream readme(readFile(QUILLET_SOURCE_DIR "/README.md"));
+        std::string line;
+        while (std::getline(readme, line) && line != start + scripts[0]) {
+        }
+        ASSERT_EQ(line, start + scripts[0]) << "the README shows no such run";
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            while (std::getline(readme, line) && line.rfind("$ ", 0) != 0 && line != "```") {
+                shown[i].push_back(line);
+            }
+            if (i + 1 < scripts.size()) {
+                ASSERT_EQ(line, start + scripts[i + 1]);
+            } else if (i + 1 == scripts.size()) {
+                ASSERT_EQ(line, cat);
+            }
+        }
+    }
+    const std::string folder = testFolder("game");
+    const int statuses[] = {kCrashed, 0};
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+        SCOPED_TRACE(scripts[i]);
+        const Outcome outcome =
+            runTool(builtPlugin() + "--with-plugin " + shellWord(QUILLET_CRASH_PLUGIN_PATH) +
+                        " --save-dir build/saves " + shellWord(QUILLET_SOURCE_DIR "/" + scripts[i]),
+                    folder);
+        EXPECT_EQ(outcome.status, statuses[i]) << outcome.err;
+        EXPECT_EQ(linesOf(outcome.out), shown[i]);
+    }
+    EXPECT_EQ(linesOf(readFile(folder + "/build/saves/game.1.log")), shown[2]);
+}
 #endif
 
 }  // namespace

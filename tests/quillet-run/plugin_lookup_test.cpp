@@ -118,5 +118,21 @@ TEST(QuilletRunLookup, LoadsTheLibraryGiven) {
     EXPECT_EQ(outcome.status, 0) << outcome.err;
 }
 
+// Another plugin beside it, as a game lists several: a library that is no plugin is refused
+// as the first would be, and without a path the option is.
+TEST(QuilletRunLookup, AnotherPluginBesideItMustBeOne) {
+    const std::string folder = testFolder("run");
+    writeFile(folder + "/case.calls", "createLogger(\"a.log\", LOG_NEW_RUN);\n");
+    const Outcome refused = runTool(
+        builtPlugin() + "--with-plugin " + shellWord(QUILLET_NOT_A_PLUGIN_PATH) + " case.calls",
+        folder);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("not an engine plugin"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(folder + "/a.log")) << "no call was made";
+    const Outcome noPath = runTool(builtPlugin() + "case.calls --with-plugin", folder);
+    EXPECT_EQ(noPath.status, 2);
+    EXPECT_EQ(linesOf(asWritten(noPath.err)).at(0), "quillet-run: --with-plugin needs a path");
+}
+
 }  // namespace
 }  // namespace quillet::run

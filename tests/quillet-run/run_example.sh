@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs one example script with quillet-run --show-logs in a fresh folder, then compares what it
 # printed and the log files it left there, in its folders too, with the golden copies in
-# GOLDEN_DIR (output.txt and logs/), time stamps masked. With QUILLET_UPDATE_GOLDEN=1 it writes
+# GOLDEN_DIR (output.txt and logs/), time stamps masked, and the fresh folder's absolute path
+# too (as the system tells it: under Wine Z: and backslashes, the separators after it then
+# taken for slashes), as "<game folder>". With QUILLET_UPDATE_GOLDEN=1 it writes
 # the golden copies instead. With QUILLET_CRLF=1 (a Windows quillet-run) lines ending in CR LF
 # count as ending in LF. Options after WORK_DIR go to quillet-run (--engine-version 26, say).
 #
@@ -13,18 +15,42 @@ shift 4
 strip_cr=''
 [ "${QUILLET_CRLF:-}" = 1 ] && strip_cr='s/\r$//'
 
+# The run's folder, spelt as the system tells an absolute path, becomes "<game folder>"; under
+# Wine that is Z: and backslashes, and the separators that follow it in the same text are taken
+# for slashes.
+mask_folder() {
+    FOLDER="$game_folder" WINE="${QUILLET_CRLF:-}" awk '{
+        line = $0; out = ""
+        folder = tolower(ENVIRON["FOLDER"])
+        while ((at = index(tolower(line), folder)) > 0) {
+            out = out substr(line, 1, at - 1) "<game folder>"
+            line = substr(line, at + length(folder))
+            if (ENVIRON["WINE"] == "1") {
+                match(line, /^[^" ]*/)
+                rest = substr(line, 1, RLENGTH)
+                gsub(/\\/, "/", rest)
+                line = rest substr(line, RLENGTH + 1)
+            }
+        }
+        print out line
+    }'
+}
+
 # The dates and times in the stamps: YYYY.MM.DD and HH.MM.SS, or MM/DD/YY and HH:MM:SS, the
 # times perhaps with milliseconds (.mmm).
 mask() {
-    sed -E -e "$strip_cr" -e 's/[0-9]{4}\.[0-9]{2}\.[0-9]{2}/YYYY.MM.DD/g' \
-        -e 's/[0-9]{2}\.[0-9]{2}\.[0-9]{2}/hh.mm.ss/g' \
-        -e 's#[0-9]{2}/[0-9]{2}/[0-9]{2}#MM/DD/YY#g' \
-        -e 's/[0-9]{2}:[0-9]{2}:[0-9]{2}/hh:mm:ss/g' \
-        -e 's/(hh[.:]mm[.:]ss)\.[0-9]{3}/\1.mmm/g' "$1"
+    sed -e "$strip_cr" "$1" | mask_folder |
+        sed -E -e 's/[0-9]{4}\.[0-9]{2}\.[0-9]{2}/YYYY.MM.DD/g' \
+            -e 's/[0-9]{2}\.[0-9]{2}\.[0-9]{2}/hh.mm.ss/g' \
+            -e 's#[0-9]{2}/[0-9]{2}/[0-9]{2}#MM/DD/YY#g' \
+            -e 's/[0-9]{2}:[0-9]{2}:[0-9]{2}/hh:mm:ss/g' \
+            -e 's/(hh[.:]mm[.:]ss)\.[0-9]{3}/\1.mmm/g'
 }
 
 rm -rf "$work"
 mkdir -p "$work/run" "$work/actual/logs"
+game_folder=$(cd "$work/run" && pwd -P)
+[ "${QUILLET_CRLF:-}" = 1 ] && game_folder="Z:${game_folder//\//\\}"
 status=0
 (cd "$work/run" && "$run" --show-logs "$@" "$script") >"$work/stdout" 2>"$work/stderr" || status=$?
 if [ "$status" -ne 0 ] || [ -s "$work/stderr" ]; then

@@ -124,26 +124,32 @@ std::string defaultPluginPath() {
     return QUILLET_PLUGIN_PATH;
 }
 
-bool PluginHost::start(const std::string& path, std::string& error) {
-    if (!library.load(path, error)) return false;
-    auto pluginV2 = reinterpret_cast<int (*)()>(library.symbol("AGS_PluginV2"));
-    auto engineStartup =
-        reinterpret_cast<void (*)(host::IAGSEngine*)>(library.symbol("AGS_EngineStartup"));
-    auto editorStartup =
-        reinterpret_cast<int (*)(host::IAGSEditor*)>(library.symbol("AGS_EditorStartup"));
-    if (!pluginV2 || !engineStartup || !editorStartup) {
+bool PluginHost::loadPlugin(PluginLibrary& into, const std::string& path, std::string& error) {
+    if (!into.load(path, error)) return false;
+    if (!into.symbol("AGS_PluginV2") || !into.symbol("AGS_EngineStartup") ||
+        !into.symbol("AGS_EditorStartup")) {
         error = path +
                 ": not an engine plugin (AGS_PluginV2, AGS_EngineStartup or "
                 "AGS_EditorStartup missing)";
-        library.unload();
+        into.unload();
         return false;
     }
-    if (pluginV2() != 1) {
+    if (reinterpret_cast<int (*)()>(into.symbol("AGS_PluginV2"))() != 1) {
         error = path + ": AGS_PluginV2 did not answer 1";
-        library.unload();
+        into.unload();
         return false;
     }
-    editorStartup(&editor);
+    return true;
+}
+
+void PluginHost::startWithEditorAndEngine(PluginLibrary& plugin) {
+    reinterpret_cast<int (*)(host::IAGSEditor*)>(plugin.symbol("AGS_EditorStartup"))(&editor);
+    reinterpret_cast<void (*)(host::IAGSEngine*)>(plugin.symbol("AGS_EngineStartup"))(
+        engine.agsInterface());
+}
+
+bool PluginHost::start(const std::string& path, std::string& error) {
+    if (!loadPlugin(library, path, error)) return false;
     // A plugin loaded afresh has asked for nothing yet, and what an earlier load registered
     // went with it.
     engine.eventHooks.clear();
@@ -153,7 +159,22 @@ bool PluginHost::start(const std::string& path, std::string& error) {
     engine.currentRoom = 0;
     engine.inRoom = false;
     engine.framesDrawn = 0;
-    engineStartup(engine.agsInterface());
+    startWithEditorAndEngine(library);
+    headers_.clear();
+    if (companionPaths.empty()) return true;
+    if (header()) headers_ = header();
+    for (const std::string& companionPath : companionPaths) {
+        auto companion = std::make_unique<PluginLibrary>();
+        if (!loadPlugin(*companion, companionPath, error)) {
+            stop();
+            return false;
+        }
+        const std::size_t registered = editor.registeredHeaders.size();
+        startWithEditorAndEngine(*companion);
+        if (editor.registeredHeaders.size() > registered)
+            headers_ += editor.registeredHeaders.back();
+        companions_.push_back(std::move(companion));
+    }
     return true;
 }
 
@@ -224,15 +245,23 @@ bool PluginHost::restoreGame(int32_t slot) {
 
 void PluginHost::stop() {
     if (!library.loaded()) return;
-    // At quit the engine lets go of every object before the plugin goes.
+    // At quit the engine lets go of every object before the plugins go.
     engine.objects.disposeAll(true);
-    if (auto shutdown = reinterpret_cast<void (*)()>(library.symbol("AGS_EditorShutdown"))) {
+    stopLibrary(library);
+    for (const std::unique_ptr<PluginLibrary>& companion : companions_) stopLibrary(*companion);
+    companions_.clear();
+    headers_.clear();
+}
+
+void PluginHost::stopLibrary(PluginLibrary& plugin) {
+    if (auto shutdown = reinterpret_cast<void (*)()>(plugin.symbol("AGS_EditorShutdown"))) {
         shutdown();
     }
-    library.unload();
+    plugin.unload();
 }
 
 const char* PluginHost::header() const {
+    if (!headers_.empty()) return headers_.c_str();
     return editor.registeredHeaders.empty() ? nullptr : editor.registeredHeaders.back();
 }
 

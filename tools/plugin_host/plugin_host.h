@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,6 +87,13 @@ class PluginHost {
     // when it is not loaded.
     void stop();
 
+    // Other plugins the game lists, by path: start loads and starts each after the plugin, on
+    // the same engine and editor, as the engine starts every plugin a game names (a start
+    // fails when one does not load), and stop unloads them after it. Their functions are
+    // registered beside the plugin's and their headers follow its (header()); no engine event
+    // is sent to them.
+    std::vector<std::string> companionPaths;
+
     // The engine's registrations, as FakeEngine gives them.
     void* function(std::string_view name) const { return engine.function(name); }
     ScriptFunction scriptFunction(std::string_view name) const {
@@ -95,6 +103,7 @@ class PluginHost {
     EngineResult call(std::string_view name, const Args&... args) const {
         return engine.call(name, args...);
     }
+    // The header the plugin registered, and after it each companion's.
     const char* header() const;
 
     // Sends an engine event to AGS_EngineOnEvent as the engine does, whether or not the plugin
@@ -138,6 +147,16 @@ class PluginHost {
     PluginLibrary library;
     FakeEngine engine;
     FakeEditor editor;
+
+  private:
+    // Loads `into` from `path` and checks that it is an engine plugin; false with `error` set.
+    static bool loadPlugin(PluginLibrary& into, const std::string& path, std::string& error);
+    void startWithEditorAndEngine(PluginLibrary& plugin);
+    void stopLibrary(PluginLibrary& plugin);
+
+    std::vector<std::unique_ptr<PluginLibrary>> companions_;
+    // With companions: the headers of all, one after another.
+    std::string headers_;
 };
 
 }  // namespace quillet::plugin_host

@@ -3,7 +3,8 @@
 namespace quillet::run {
 
 const char* const kUsage =
-    "usage: quillet-run [--plugin PATH] [ENGINE OPTIONS] [--show-logs] SCRIPT\n"
+    "usage: quillet-run [--plugin PATH] [--with-plugin PATH]... [ENGINE OPTIONS] [--show-logs]\n"
+    "                   SCRIPT\n"
     "                                                  run SCRIPT's calls ('-': stdin)\n"
     "       quillet-run [--plugin PATH] --header [FILE]        the plugin's script header\n"
     "       quillet-run [--plugin PATH] --about                the plugin's About text\n"
@@ -18,6 +19,10 @@ const char* const kUsage =
     "                 LD_LIBRARY_PATH included), then in the working folder, then beside\n"
     "                 quillet-run\n"
 #endif
+    "  --with-plugin PATH\n"
+    "                 another plugin the game lists, loaded after the plugin on the same\n"
+    "                 engine (its functions and header beside the plugin's; it is sent no\n"
+    "                 engine events): a plugin that crashes, say\n"
     "  --show-logs    after the run, print every log file the script named (regular files\n"
     "                 only, up to 1 MiB each)\n"
     "The stand-in engine is of interface 30, as AGS 3.6.2 and later are, and resolves the\n"
@@ -62,6 +67,12 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& erro
                 return false;
             }
             options.pluginPath = argv[++i];
+        } else if (argument == "--with-plugin") {
+            if (i + 1 >= argc) {
+                error = "--with-plugin needs a path";
+                return false;
+            }
+            options.otherPlugins.push_back(argv[++i]);
         } else if (argument == "--save-dir" || argument == "--data-dir") {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') {
                 error = argument + " needs a folder";

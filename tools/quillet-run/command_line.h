@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine_paths.h"
 #include "engine_version.h"
@@ -14,6 +15,8 @@ struct Options {
     enum class Mode { Script, Header, About, Help };
     Mode mode = Mode::Script;
     std::string pluginPath;  // empty: the default plugin
+    // --with-plugin PATH, each: other plugins the game lists, loaded after it.
+    std::vector<std::string> otherPlugins;
     bool showLogs = false;
     std::string script;                     // "-" for standard input
     std::optional<std::string> headerFile;  // --header FILE; none: stdout

@@ -77,6 +77,7 @@ int runTool(int argc, char** argv) {
         return fail("cannot read " + scriptDisplayName(options) + ": " + error);
     }
     plugin_host::PluginHost host(options.engineVersion);
+    host.companionPaths = options.otherPlugins;
     setUpEngine(host.engine, options);
     std::string path;
     if (!startPlugin(host, options.pluginPath, path, error)) {
