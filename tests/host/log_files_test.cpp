@@ -53,17 +53,12 @@ std::string readAvailable(void* server) {
 }
 #endif
 
+using test_support::kLineEnd;
 using test_support::kStart;
 using test_support::kStop;
 using test_support::lines;
 using test_support::readFile;
 using Lines = std::vector<std::string>;
-
-#ifdef _WIN32
-const std::string kLineEnd = "\r\n";
-#else
-const std::string kLineEnd = "\n";
-#endif
 
 TEST_F(PluginTest, SixHundredLoggersEachWriteTheirOwnFile) {
     constexpr int kLoggers = 600;

@@ -20,21 +20,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test_support::kLineEnd;
 using test_support::kStart;
 using test_support::kStop;
 using test_support::lines;
 using test_support::readFile;
 using Lines = std::vector<std::string>;
 
-#ifdef _WIN32
-const std::string kEnd = "\r\n";
-#else
-const std::string kEnd = "\n";
-#endif
-
 // A line as the plugin writes it, line end and all.
 std::string written(const std::string& text) {
-    return text + kEnd;
+    return text + kLineEnd;
 }
 
 class PreviousRun : public PluginTest {
@@ -91,7 +86,7 @@ struct Ending {
 
 const std::string kEarlier = written(kStart) + written("the game was played");
 
-const Ending kEndings[] = {
+const Ending kLineEndings[] = {
     {"no file", std::nullopt, LOG_RUN_NONE},
     {"an empty file", "", LOG_RUN_NONE},
     {"stopped", kEarlier + written(kStop), LOG_RUN_STOPPED},
@@ -121,7 +116,7 @@ const Mode kModes[] = {
 // moved aside (LOG_NEW_RUN), still in the file (LOG_APPEND), or gone (LOG_OVERWRITE).
 TEST_F(PreviousRun, EveryModeTellsHowTheLastRunEndedAndWhereItsLinesAre) {
     for (const Mode& mode : kModes) {
-        for (const Ending& ending : kEndings) {
+        for (const Ending& ending : kLineEndings) {
             SCOPED_TRACE(std::string(mode.what) + ", " + ending.what);
             fs::remove(dir.path("game.log"));
             fs::remove(dir.path("game.1.log"));
@@ -155,7 +150,7 @@ TEST_F(PreviousRun, EveryModeTellsHowTheLastRunEndedAndWhereItsLinesAre) {
             if (mode.mode == LOG_APPEND && held) {
                 // A last line cut short gets its line end first.
                 std::string kept = *ending.content;
-                if (kept.back() != '\n') kept += kEnd;
+                if (kept.back() != '\n') kept += kLineEnd;
                 expected = kept + expected;
             }
             EXPECT_EQ(readFile(dir.path("game.log")), expected);
@@ -301,7 +296,7 @@ TEST_F(PreviousRun, PathsAreAbsoluteAsTheSystemHasThem) {
         // The first run's two markers, moved there.
         const fs::path moved = fs::u8path(dir.path(n.previousWhere));
         ASSERT_TRUE(fs::exists(moved));
-        EXPECT_EQ(fs::file_size(moved), 2 * kEnd.size() + kStart.size() + kStop.size());
+        EXPECT_EQ(fs::file_size(moved), 2 * kLineEnd.size() + kStart.size() + kStop.size());
     }
 }
 

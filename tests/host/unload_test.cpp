@@ -23,15 +23,10 @@ extern char** environ;
 namespace quillet::host_test {
 namespace {
 
+using test_support::kLineEnd;
 using test_support::kStart;
 using test_support::kStop;
 using Lines = std::vector<std::string>;
-
-#ifdef _WIN32
-const std::string kLineEnd = "\r\n";  // log files are written in text mode
-#else
-const std::string kLineEnd = "\n";
-#endif
 
 // The child's exit code, or -1 when it did not exit normally.
 int runChild(const std::string& mode, const std::string& dir) {

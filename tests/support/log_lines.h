@@ -8,6 +8,12 @@ namespace quillet::test_support {
 // Written out rather than taken from the code, so that a changed marker fails the tests.
 inline const std::string kStart = "---- Log Started ----";
 inline const std::string kStop = "---- Log Stopped ----";
+// How a log file ends each line: Windows log files are written as in text mode.
+#ifdef _WIN32
+inline const std::string kLineEnd = "\r\n";
+#else
+inline const std::string kLineEnd = "\n";
+#endif
 
 // Writes to it fail with ENOSPC, as on a full disk, though opening it succeeds.
 constexpr const char* kFullDisk = "/dev/full";
