@@ -16,23 +16,35 @@ strip_cr=''
 [ "${QUILLET_CRLF:-}" = 1 ] && strip_cr='s/\r$//'
 
 # The run's folder, spelt as the system tells an absolute path, becomes "<game folder>"; under
-# Wine that is Z: and backslashes, and the separators that follow it in the same text are taken
-# for slashes.
+# Wine that is Z: and backslashes (doubled where quillet-run shows a text), and the separators
+# that follow it in the same text are taken for slashes.
 mask_folder() {
-    FOLDER="$game_folder" WINE="${QUILLET_CRLF:-}" awk '{
-        line = $0; out = ""
-        folder = tolower(ENVIRON["FOLDER"])
-        while ((at = index(tolower(line), folder)) > 0) {
+    FOLDER="$game_folder" WINE="${QUILLET_CRLF:-}" awk '
+    function masked(line, folder,    out, at, rest) {
+        out = ""
+        while ((at = index(tolower(line), tolower(folder))) > 0) {
             out = out substr(line, 1, at - 1) "<game folder>"
             line = substr(line, at + length(folder))
-            if (ENVIRON["WINE"] == "1") {
-                match(line, /^[^" ]*/)
-                rest = substr(line, 1, RLENGTH)
-                gsub(/\\/, "/", rest)
-                line = rest substr(line, RLENGTH + 1)
-            }
+            match(line, /^[^" ]*/)
+            rest = substr(line, 1, RLENGTH)
+            gsub(/\\\\/, "/", rest)
+            gsub(/\\/, "/", rest)
+            line = rest substr(line, RLENGTH + 1)
         }
-        print out line
+        return out line
+    }
+    function doubled(text,    out, i, c) {
+        out = ""
+        for (i = 1; i <= length(text); ++i) {
+            c = substr(text, i, 1)
+            out = out c (c == "\\" ? c : "")
+        }
+        return out
+    }
+    {
+        line = $0
+        if (ENVIRON["WINE"] == "1") line = masked(line, doubled(ENVIRON["FOLDER"]))
+        print masked(line, ENVIRON["FOLDER"])
     }'
 }
 
