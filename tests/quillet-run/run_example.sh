@@ -15,11 +15,11 @@ shift 4
 strip_cr=''
 [ "${QUILLET_CRLF:-}" = 1 ] && strip_cr='s/\r$//'
 
-# The run's folder, spelt as the system tells an absolute path, becomes "<game folder>"; under
-# Wine that is Z: and backslashes (doubled where quillet-run shows a text), and the separators
-# that follow it in the same text are taken for slashes.
+# The run's folder, spelt as the system tells an absolute path, becomes "<game folder>": as it
+# is, or as Wine tells it, Z: and backslashes (doubled where quillet-run shows a text), the
+# separators that follow it in the same text then taken for slashes.
 mask_folder() {
-    FOLDER="$game_folder" WINE="${QUILLET_CRLF:-}" awk '
+    FOLDER="$game_folder" awk '
     function masked(line, folder,    out, at, rest) {
         out = ""
         while ((at = index(tolower(line), tolower(folder))) > 0) {
@@ -43,7 +43,9 @@ mask_folder() {
     }
     {
         line = $0
-        if (ENVIRON["WINE"] == "1") line = masked(line, doubled(ENVIRON["FOLDER"]))
+        wine = "Z:" ENVIRON["FOLDER"]
+        gsub(/\//, "\\", wine)
+        line = masked(masked(line, doubled(wine)), wine)
         print masked(line, ENVIRON["FOLDER"])
     }'
 }
@@ -62,7 +64,6 @@ mask() {
 rm -rf "$work"
 mkdir -p "$work/run" "$work/actual/logs"
 game_folder=$(cd "$work/run" && pwd -P)
-[ "${QUILLET_CRLF:-}" = 1 ] && game_folder="Z:${game_folder//\//\\}"
 status=0
 (cd "$work/run" && "$run" --show-logs "$@" "$script") >"$work/stdout" 2>"$work/stderr" || status=$?
 if [ "$status" -ne 0 ] || [ -s "$work/stderr" ]; then
