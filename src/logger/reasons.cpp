@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "format/utf8_cut.h"
+#include "logger/engine_storage.h"
 #include "logger/log_path.h"
-#include "logger/text_storage.h"
 #include "platform/no_code_at_load.h"
 #include "platform/system_error.h"
 
@@ -134,7 +134,7 @@ class ReasonWriter {
 char* reasonBlock() {
     if (!reasonStorage.text) {
         std::size_t granted = 0;
-        char* block = acquireTextStorage(kRoom, granted);
+        char* block = acquireEngineStorage(kRoom, granted);
         if (!block) return nullptr;
         reasonStorage = {block, granted};
     }
@@ -220,7 +220,7 @@ const char* lastReason() {
 
 void releaseReasonStorage() {
     if (!reasonStorage.text) return;
-    releaseTextStorage(reasonStorage.text, reasonStorage.granted);
+    releaseEngineStorage(reasonStorage.text, reasonStorage.granted);
     reasonStorage = {};
 }
 

@@ -1,9 +1,9 @@
 // The reason for the most recent LOG_SYS_ERROR that any call answered: "<the name as the script
 // gave it>: <the cause in plain English> (errno N)". It is one text, overwritten by the next
 // failure and kept through successes, as errno is. A script reads it through
-// getLastLoggerError, so it lives in text storage (high on 64-bit hosts): the block is had at
-// the first failure and kept to the module's unload, and the pointer a script was handed
-// stays valid. Only failures write it, so the message path never touches it.
+// getLastLoggerError, so it lives in engine storage (logger/engine_storage.h): the block is
+// had at the first failure and kept to the module's unload, and the pointer a script was
+// handed stays valid. Only failures write it, so the message path never touches it.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "logger/text_storage.h"
+#include "logger/engine_storage.h"
 #include "registry/logger_registry.h"
 
 namespace quillet {
@@ -11,7 +11,7 @@ namespace quillet {
 LoggerHandles theLoggerHandles;
 static_assert((static_cast<void>(LoggerHandles()), true), "built at compile time");
 static_assert(std::is_trivially_destructible_v<LoggerHandles>);
-static_assert(std::is_trivially_copyable_v<LoggerHandle>, "lives in raw text storage");
+static_assert(std::is_trivially_copyable_v<LoggerHandle>, "lives in raw engine storage");
 
 LoggerHandle* LoggerHandles::existingHandleOn(int32_t loggerId) const {
     if (loggerId == kNoLogger) return nullptr;
@@ -27,7 +27,7 @@ LoggerHandle* LoggerHandles::existingHandleOn(int32_t loggerId) const {
 LoggerHandle* LoggerHandles::makeHandle(int32_t loggerId) {
     if (!entries_) {
         const std::size_t bytes = sizeof(LoggerHandle) * kHandleCapacity;
-        char* block = acquireTextStorage(bytes, granted_);
+        char* block = acquireEngineStorage(bytes, granted_);
         if (!block) return nullptr;
         std::memset(block, 0, bytes);
         entries_ = reinterpret_cast<LoggerHandle*>(block);
@@ -52,7 +52,7 @@ void LoggerHandles::release(LoggerHandle& handle) {
 }
 
 void LoggerHandles::releaseAll() {
-    releaseTextStorage(reinterpret_cast<char*>(entries_), granted_);
+    releaseEngineStorage(reinterpret_cast<char*>(entries_), granted_);
     entries_ = nullptr;
     granted_ = 0;
     reach_ = 0;

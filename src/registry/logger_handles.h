@@ -4,10 +4,9 @@
 // registry is restored finds the restored logger once it is. A logger has at most one handle
 // at a time, so that two handles on one logger compare equal in script.
 //
-// Handles are the objects whose addresses the engine keeps, and a 64-bit engine cannot keep
-// an address between 2 and 4 GiB: they live in text storage, which lies at 4 GiB or above on
-// 64-bit hosts (below 2 GiB for an engine that keeps results to 32 bits). Each keeps the key
-// the engine gave it, by which it goes back to the engine whenever a script is handed it
+// Handles are the objects whose addresses the engine keeps, so they live in engine storage,
+// where the engine's address rule lets it keep them (logger/engine_storage.h). Each keeps the
+// key the engine gave it, by which it goes back to the engine whenever a script is handed it
 // again. Their number is fixed (kHandleCapacity), taken as one block at the first handle
 // made: a script that asks for more gets none rather than a crash.
 #pragma once
