@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <set>
+#include <string>
 #include <vector>
+
+#include "logger/log_constants.h"
+#include "registry/script_api.h"
+#include "support/temp_dir.h"
 
 namespace quillet {
 namespace {
@@ -63,6 +69,64 @@ TEST_F(LoggerHandlesTest, AHandleWithNoLoggerIsNeverFoundAsOne) {
     ASSERT_NE(closed, nullptr);
     EXPECT_EQ(handles.existingHandleOn(LoggerHandles::kNoLogger), nullptr);
     EXPECT_EQ(loggerOf(*closed), nullptr);
+}
+
+// A handle rebuilt from a saved game leads to the logger its bytes name only when a live one
+// bears both the id and the name at the check, and no other handle leads there already.
+TEST_F(LoggerHandlesTest, ARebuiltHandleLeadsToTheLoggerOfItsIdAndNameAlone) {
+    test_support::TempDir dir;
+    const std::string story = dir.path("story.log");
+    const std::string other = dir.path("other.log");
+    const int32_t storyId = script::createLogger(story.c_str(), LOG_OVERWRITE);
+    const int32_t otherId = script::createLogger(other.c_str(), LOG_OVERWRITE);
+    ASSERT_GT(storyId, 0);
+    ASSERT_GT(otherId, 0);
+    const auto rebuild = [this](int32_t id, const std::string& name) {
+        LoggerHandle* handle = handles.makeRebuiltHandle(id, name.data(), name.size());
+        EXPECT_NE(handle, nullptr);
+        EXPECT_EQ(handle->loggerId, LoggerHandles::kNoLogger) << "none before its check";
+        return handle;
+    };
+    LoggerHandle* right = rebuild(storyId, story);
+    LoggerHandle* secondOnStory = rebuild(storyId, story);
+    LoggerHandle* otherName = rebuild(otherId, story);
+    LoggerHandle* noSuchId = rebuild(otherId + 1000, other);
+    LoggerHandle* shorterName = rebuild(otherId, other.substr(0, other.size() - 1));
+    // Let go of before its check: the entry it had is a new handle's, which the check leaves.
+    LoggerHandle* letGo = rebuild(otherId, other);
+    handles.release(*letGo);
+    LoggerHandle* reused = handles.makeHandle(LoggerHandles::kNoLogger);
+    ASSERT_EQ(reused, letGo);
+    EXPECT_TRUE(handles.anyAwaitingCheck());
+
+    handles.checkRebuiltHandles();
+    EXPECT_FALSE(handles.anyAwaitingCheck());
+    EXPECT_EQ(loggerOf(*right), loggerRegistry().findLoggerById(storyId));
+    for (LoggerHandle* closed : {secondOnStory, otherName, noSuchId, shorterName, reused}) {
+        EXPECT_EQ(closed->loggerId, LoggerHandles::kNoLogger);
+        EXPECT_EQ(loggerOf(*closed), nullptr);
+    }
+    EXPECT_EQ(handles.existingHandleOn(storyId), right);
+    EXPECT_EQ(handles.existingHandleOn(otherId), nullptr);
+    EXPECT_EQ(script::deleteLoggerAll(), LOG_OK);
+}
+
+// A rebuilt handle used before any check (an engine that sends no event after a restore of a
+// save without Quillet data) is checked then, and so is every other one waiting.
+TEST_F(LoggerHandlesTest, ARebuiltHandleUsedBeforeItsCheckIsCheckedThen) {
+    test_support::TempDir dir;
+    const std::string name = dir.path("a.log");
+    const int32_t id = script::createLogger(name.c_str(), LOG_OVERWRITE);
+    ASSERT_GT(id, 0);
+    LoggerHandle* first = handles.makeRebuiltHandle(id, name.data(), name.size());
+    LoggerHandle* second = handles.makeRebuiltHandle(id + 1, name.data(), name.size());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(handles.handleAt(second), second);
+    EXPECT_EQ(loggerOf(*second), nullptr);
+    EXPECT_FALSE(handles.anyAwaitingCheck());
+    EXPECT_EQ(first->loggerId, id);
+    EXPECT_EQ(script::deleteLoggerAll(), LOG_OK);
 }
 
 }  // namespace

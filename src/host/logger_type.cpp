@@ -14,7 +14,8 @@ namespace {
 LoggerTypeCallbacks callbacks;
 LoggerTypeReader reader;
 
-// The id a saved handle names, or kNoLogger for bytes that are not a saved handle.
+// The id a saved handle names, whose name is the bytes after the header, or kNoLogger for
+// bytes that are not a saved handle.
 int32_t savedLoggerId(const char* data, int size) {
     if (!data || size < kSavedHandleHeader) return LoggerHandles::kNoLogger;
     if (std::memcmp(data, kSavedHandleTag, sizeof kSavedHandleTag) != 0) {
@@ -59,10 +60,18 @@ int LoggerTypeCallbacks::Serialize(const char* address, char* buffer, int size) 
 }
 
 void LoggerTypeReader::Unserialize(int key, const char* data, int size) {
-    // Lazily resolved: the registry is restored after the engine has rebuilt every object, so
-    // the id is all a handle can take now. A full pool leaves the script's variable invalid,
-    // which the engine reports when the script uses it.
-    if (LoggerHandle* handle = loggerHandles().makeHandle(savedLoggerId(data, size))) {
+    // The registry's saved state comes after the engine has rebuilt every object, so the
+    // handle waits with the saved id and name until the restore is over (logger_handles.h). A
+    // full pool leaves the script's variable invalid, which the engine reports when the
+    // script uses it.
+    const int32_t id = savedLoggerId(data, size);
+    LoggerHandles& handles = loggerHandles();
+    LoggerHandle* handle =
+        id == LoggerHandles::kNoLogger
+            ? handles.makeHandle(LoggerHandles::kNoLogger)
+            : handles.makeRebuiltHandle(id, data + kSavedHandleHeader,
+                                        static_cast<std::size_t>(size - kSavedHandleHeader));
+    if (handle) {
         handle->engineKey = key;
         registerUnserializedObject(key, handle, &callbacks);
     }

@@ -33,8 +33,9 @@ class LoggerTypeCallbacks {
 class LoggerTypeReader {
   public:
     constexpr LoggerTypeReader() = default;
-    // Rebuilds the handle saved under `key` from its bytes and gives it to the engine. Bytes
-    // that are not a handle's (a damaged save) give a handle that leads to no logger.
+    // Rebuilds the handle saved under `key` from its bytes and gives it to the engine: it
+    // leads to the logger they name once the restore is over (registry/logger_handles.h).
+    // Bytes that are not a handle's (a damaged save) give a handle that leads to no logger.
     virtual void Unserialize(int key, const char* data, int size);
 };
 

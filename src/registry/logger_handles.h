@@ -1,8 +1,15 @@
 // The handles a script holds on loggers (its `Logger*` values). A handle is not a second kind
 // of logger: it holds a logger's id and is resolved through the registry at every call, so a
-// handle outlives its logger (it then finds none) and one rebuilt from a saved game before the
-// registry is restored finds the restored logger once it is. A logger has at most one handle
-// at a time, so that two handles on one logger compare equal in script.
+// handle outlives its logger (it then finds none). A logger has at most one handle at a time,
+// so that two handles on one logger compare equal in script.
+//
+// A handle rebuilt from a saved game leads only to the logger the save knew. The engine
+// rebuilds the handles before it brings the registry's saved state (RESTOREGAME, which a save
+// without Quillet data does not bring), so each waits with the id and the name its bytes hold,
+// leading to none, until the restore is over (checkRebuiltHandles): then it leads to the live
+// logger of that id if that logger bears that name, the one the registry's restore brought
+// back or, where there was none to bring or it was refused, the one the save was made with;
+// else it is a closed handle. Once checked, a handle follows its logger's id like any other.
 //
 // Handles are the objects whose addresses the engine keeps, so they live in engine storage,
 // where the engine's address rule lets it keep them (logger/engine_storage.h). Each keeps the
@@ -21,15 +28,16 @@ namespace quillet {
 
 struct LoggerHandle {
     // The logger's id; kNoLogger for a handle that leads to none whatever the registry holds
-    // (rebuilt from a save of a handle whose logger was closed).
+    // (closed, or rebuilt from a saved game and not checked yet).
     int32_t loggerId;
     // Zero for a free entry of the pool.
     int32_t inUse;
     // The engine's key for it, from its registration or its rebuilding from a saved game.
     int32_t engineKey;
-    // Makes the size a power of two, so that finding a handle from its address, which every
+    // Non-zero for a handle rebuilt from a saved game that waits for checkRebuiltHandles. Also
+    // makes the size a power of two, so that finding a handle from its address, which every
     // message through a handle does, takes a mask and a shift rather than a division.
-    int32_t unused;
+    int32_t awaitingCheck;
 };
 static_assert((sizeof(LoggerHandle) & (sizeof(LoggerHandle) - 1)) == 0);
 
@@ -43,12 +51,21 @@ class LoggerHandles {
     LoggerHandles(const LoggerHandles&) = delete;
     LoggerHandles& operator=(const LoggerHandles&) = delete;
 
-    // The handle already held on the logger of `loggerId`, or null.
-    LoggerHandle* existingHandleOn(int32_t loggerId) const;
+    // The handle already held on the logger of `loggerId`, or null. Rebuilt handles are
+    // checked first, so that one of them is found on the logger it leads to.
+    LoggerHandle* existingHandleOn(int32_t loggerId);
     // A new handle on `loggerId` (kNoLogger included), with no engine key yet: null when the
     // pool is full or no storage could be had. The caller makes sure the logger has no handle
     // yet where that matters.
     LoggerHandle* makeHandle(int32_t loggerId);
+    // A new handle rebuilt from a saved game's bytes that name the logger of `savedId` (not
+    // kNoLogger) bearing the `nameLength` bytes at `name`: it leads to none until checked. Null
+    // as makeHandle; a closed handle when no memory can be had to keep the name.
+    LoggerHandle* makeRebuiltHandle(int32_t savedId, const char* name, std::size_t nameLength);
+    // Checks every rebuilt handle that waits: it leads to the live logger of its saved id when
+    // that logger bears its saved name and has no handle yet, else to none, for good.
+    void checkRebuiltHandles();
+    bool anyAwaitingCheck() const { return awaitingCount_ != 0; }
     // The handle at `address` when it is one of ours and in use, else null: the engine hands
     // back what it was given, but an address is checked before it is believed.
     // Inline: every message through a handle starts here.
@@ -70,11 +87,26 @@ class LoggerHandles {
     int32_t inUseCount() const { return inUse_; }
 
   private:
+    // A rebuilt handle's logger as its saved bytes name it, until it is checked.
+    struct AwaitedLogger {
+        LoggerHandle* handle;
+        int32_t id;
+        std::size_t nameLength;
+        char* name;  // a block of the C library's
+    };
+    // Forgets the awaited logger at `index` of the list.
+    void dropAwaited(int32_t index);
+    LoggerHandle* existingHandleOnChecked(int32_t loggerId) const;
+
     LoggerHandle* entries_ = nullptr;
     std::size_t granted_ = 0;
     // Entries at and past `reach_` have never been used: the walks stop there.
     int32_t reach_ = 0;
     int32_t inUse_ = 0;
+    // The rebuilt handles that wait for their check, in a block of the C library's.
+    AwaitedLogger* awaited_ = nullptr;
+    int32_t awaitingCount_ = 0;
+    int32_t awaitedCapacity_ = 0;
 };
 
 // The module's handles, state that takes no code to exist (platform/no_code_at_load.h).
@@ -83,9 +115,15 @@ inline LoggerHandles& loggerHandles() {
     return theLoggerHandles;
 }
 
-// The live logger a handle leads to, or null once it is closed (or never was).
+// The live logger a handle leads to, or null once it is closed (or never was). A rebuilt
+// handle used before the engine's restore events checked it (an engine that sends none after
+// a save without Quillet data) is checked first.
 inline Logger* loggerOf(const LoggerHandle& handle) {
-    if (handle.loggerId == LoggerHandles::kNoLogger) return nullptr;
+    if (handle.loggerId == LoggerHandles::kNoLogger) {
+        if (!handle.awaitingCheck) return nullptr;
+        loggerHandles().checkRebuiltHandles();
+        if (handle.loggerId == LoggerHandles::kNoLogger) return nullptr;
+    }
     return loggerRegistry().findLoggerById(handle.loggerId);
 }
 

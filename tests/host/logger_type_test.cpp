@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -597,6 +598,100 @@ TEST_P(LoggerType, EveryMemberLinksUnderTheNameAScriptImportsItBy) {
     EXPECT_EQ(lines("linked.log"), expected);
 }
 
+// A saved handle holds its logger's id and name, and leads to a logger only when it is the one
+// the save knew: the one the registry's restore brought back, or, when the restore was refused
+// or the save holds no Quillet data, a live logger bearing both. In the engine's order the
+// handles are rebuilt before the registry's data comes (RESTOREGAME, none for a save without
+// it) and POSTRESTOREGAME comes last, so no rebuilt handle can be judged at its rebuilding.
+// Once it leads to a logger it stays that logger's, whatever file the logger changes to.
+// The rule is the same on every engine, and each row runs the game afresh: on one engine, so
+// that this suite's many loads of the plugin (each keeps its storage mapped) grow by no more.
+class SavedHandles : public LoggerType {};
+
+TEST_P(SavedHandles, LeadOnlyToTheLoggerTheSaveKnew) {
+    enum class Save { Whole, Damaged, WithoutQuilletData };
+    const struct Row {
+        const char* what;
+        Save save;
+        bool runAgain;            // the player quits and starts the game again before the restore
+        const char* nowAtId1;     // the file id 1 has at the restore (null: none is live)
+        const char* leadsToFile;  // the file the handle leads to (null: a closed handle)
+    } rows[] = {
+        {"whole, another run whose id 1 is another file", Save::Whole, true, "y.log", "story.log"},
+        {"whole, the same run, the logger on another file since", Save::Whole, false, "y.log",
+         "story.log"},
+        {"damaged, another run whose id 1 is another file", Save::Damaged, true, "y.log", nullptr},
+        {"no Quillet data, another run whose id 1 is another file", Save::WithoutQuilletData, true,
+         "y.log", nullptr},
+        {"damaged, another run whose id 1 bears the saved name", Save::Damaged, true, "story.log",
+         "story.log"},
+        {"no Quillet data, another run with no logger", Save::WithoutQuilletData, true, nullptr,
+         nullptr},
+        {"damaged, the same run, the logger as saved", Save::Damaged, false, "story.log",
+         "story.log"},
+        {"no Quillet data, the same run, the logger as saved", Save::WithoutQuilletData, false,
+         "story.log", "story.log"},
+        {"damaged, the same run, the logger on another file since", Save::Damaged, false, "y.log",
+         nullptr},
+        {"no Quillet data, the same run, the logger on another file since",
+         Save::WithoutQuilletData, false, "y.log", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string error;
+        host.stop();
+        host.savedGames.clear();
+        ASSERT_TRUE(host.start(plugin_host::defaultPluginPath(), error)) << error;
+        const intptr_t story = make("story.log");
+        ASSERT_EQ(on(story, "get_ID").asInt(), 1);
+        const int32_t key = host.engine.objects.keyByAddress(asObject(story));
+        ASSERT_TRUE(host.saveGame(1));
+        std::optional<std::vector<unsigned char>>& data = host.savedGames.at(1).pluginData;
+        ASSERT_TRUE(data.has_value());
+        if (row.save == Save::Damaged) data->resize(20);
+        if (row.save == Save::WithoutQuilletData) data.reset();
+
+        if (row.runAgain) {
+            host.stop();
+            ASSERT_TRUE(host.start(plugin_host::defaultPluginPath(), error)) << error;
+            if (row.nowAtId1) {
+                ASSERT_EQ(create(row.nowAtId1), 1);
+            }
+        } else if (std::string(row.nowAtId1) != "story.log") {
+            ASSERT_EQ(call("changeLoggerLogFileById", {slot(1), slot(row.nowAtId1), slot(kAppend)})
+                          .asInt(),
+                      kOk);
+        }
+        ASSERT_TRUE(host.restoreGame(1));
+        expectNoEngineErrors();
+        const intptr_t rebuilt = reinterpret_cast<intptr_t>(host.engine.objects.addressByKey(key));
+        ASSERT_NE(rebuilt, 0);
+        if (!row.leadsToFile) {
+            expectInt(on(rebuilt, "get_Valid"), 0, "a closed handle");
+            expectInt(on(rebuilt, "Warn", {slot("nowhere")}), kNotFound, "a closed handle");
+            if (row.nowAtId1) {
+                // The logger of id 1 lives on, and has a handle of its own.
+                const intptr_t found = member("FindById", {slot(1)}).held;
+                ASSERT_NE(found, 0);
+                EXPECT_NE(found, rebuilt);
+                expectString(on(found, "get_FileName"), row.nowAtId1, "the live logger");
+            }
+            continue;
+        }
+        // The handle was judged by the restore, before the script ran on: a change of file,
+        // even before the handle's first use, is no reason to let go of the logger.
+        EXPECT_EQ(text(call("getLoggerNameById", {slot(1)})), row.leadsToFile);
+        ASSERT_EQ(
+            call("changeLoggerLogFileById", {slot(1), slot("again.log"), slot(kAppend)}).asInt(),
+            kOk);
+        expectInt(on(rebuilt, "get_ID"), 1, "the saved logger");
+        expectString(on(rebuilt, "get_FileName"), "again.log", "the saved logger");
+        EXPECT_EQ(member("FindById", {slot(1)}).held, rebuilt) << "one handle per logger";
+        expectInt(on(rebuilt, "ChangeFile", {slot("moved.log"), slot(kAppend)}), kOk, "ChangeFile");
+        expectInt(on(rebuilt, "get_Valid"), 1, "after its own change of file");
+    }
+}
+
 std::vector<plugin_host::EngineVersion> typeEngines() {
     std::vector<plugin_host::EngineVersion> engines = {plugin_host::EngineVersion::ofInterface(18)};
     for (const plugin_host::EngineVersion& release : releasesOfEachRule()) {
@@ -606,6 +701,9 @@ std::vector<plugin_host::EngineVersion> typeEngines() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LoggerType, ::testing::ValuesIn(typeEngines()), versionName);
+INSTANTIATE_TEST_SUITE_P(Engine, SavedHandles,
+                         ::testing::Values(*plugin_host::EngineVersion::ofRelease("3.6.3")),
+                         versionName);
 
 }  // namespace
 }  // namespace quillet::host_test
