@@ -290,6 +290,10 @@ TEST_P(LoggerType, AClosedHandleAnswersNotFoundWithoutLookingAtItsArguments) {
 TEST_P(LoggerType, DisposeReleasesTheHandleAndLeavesTheLogger) {
     const intptr_t a = make("a.log");
     ASSERT_TRUE(host.engine.objects.release(asObject(a)));
+    if (host.engine.release().releasesDroppedObjectsAtNextFrame()) {
+        EXPECT_TRUE(host.engine.objects.isLive(asObject(a))) << "until the next frame";
+        host.drawFrames(1);
+    }
     EXPECT_FALSE(host.engine.objects.isLive(asObject(a)));
     EXPECT_EQ(host.engine.objects.callbackCalls, std::vector<std::string>{"Dispose(false) -> 1"});
     expectInt(on(a, "Info", {slot("through a disposed handle")}), kNotFound, "disposed");
