@@ -1,5 +1,5 @@
-// The pool of handles: its fixed capacity, reuse of freed entries, and the check that an
-// address the engine hands back is one of ours.
+// The store of handles: its growth in steps, reuse of freed entries, the check that an address
+// the engine hands back is one of ours, and the handles rebuilt from a saved game.
 #include "registry/logger_handles.h"
 
 #include <gtest/gtest.h>
@@ -23,24 +23,50 @@ class LoggerHandlesTest : public ::testing::Test {
     LoggerHandles& handles = loggerHandles();
 };
 
-TEST_F(LoggerHandlesTest, AFullPoolRefusesAndAFreedEntryIsUsedAgain) {
+// The store grows in steps as handles are made, none ever moving, and every handle is found
+// from its address whichever step holds it; a freed entry is used again before the store grows.
+TEST_F(LoggerHandlesTest, TheStoreGrowsInStepsAndUsesFreedEntriesFirst) {
+    constexpr int32_t kFirst = LoggerHandles::kFirstStepHandles;
+    constexpr int32_t kCount = kFirst + 2 * kFirst + 100;  // into the third step
     std::vector<LoggerHandle*> made;
-    for (int32_t id = 1; id <= LoggerHandles::kHandleCapacity; ++id) {
+    for (int32_t id = 1; id <= kCount; ++id) {
         LoggerHandle* handle = handles.makeHandle(id);
         ASSERT_NE(handle, nullptr) << id;
         made.push_back(handle);
+        if (id == kFirst) {
+            EXPECT_EQ(handles.stepCount(), 1);
+        }
     }
+    EXPECT_EQ(handles.stepCount(), 3);
+    EXPECT_EQ(handles.inUseCount(), kCount);
     EXPECT_EQ(std::set<LoggerHandle*>(made.begin(), made.end()).size(), made.size());
-    EXPECT_EQ(handles.makeHandle(LoggerHandles::kHandleCapacity + 1), nullptr);
-    EXPECT_EQ(handles.inUseCount(), LoggerHandles::kHandleCapacity);
+    for (int32_t at = 0; at < kCount; ++at) {
+        ASSERT_EQ(handles.handleAt(made[at]), made[at]) << at;
+        ASSERT_EQ(made[at]->loggerId, at + 1) << "moved: " << at;
+    }
+    EXPECT_EQ(handles.existingHandleOn(kCount), made.back());
+
+    // Past the last entry used, and inside handles of a later step.
+    const char* last = reinterpret_cast<const char*>(made.back());
+    const char* later = reinterpret_cast<const char*>(made[kFirst + 5]);
+    for (const char* address : {last + sizeof(LoggerHandle), last + 4, later + 1}) {
+        EXPECT_EQ(handles.handleAt(address), nullptr) << static_cast<const void*>(address);
+    }
 
     handles.release(*made[7]);
     handles.release(*made[7]);  // a second release changes nothing
-    EXPECT_EQ(handles.inUseCount(), LoggerHandles::kHandleCapacity - 1);
+    handles.release(*made[kCount - 3]);
+    EXPECT_EQ(handles.inUseCount(), kCount - 2);
+    EXPECT_EQ(handles.handleAt(made[kCount - 3]), nullptr) << "a freed handle";
     EXPECT_EQ(handles.existingHandleOn(8), nullptr);
-    EXPECT_EQ(handles.makeHandle(9000), made[7]);
-    EXPECT_EQ(handles.existingHandleOn(9000), made[7]);
+    const std::set<LoggerHandle*> freed = {made[7], made[kCount - 3]};
+    LoggerHandle* again = handles.makeHandle(90000);
+    LoggerHandle* another = handles.makeHandle(90001);
+    EXPECT_EQ(std::set<LoggerHandle*>({again, another}), freed);
+    EXPECT_EQ(handles.existingHandleOn(90000), again);
     EXPECT_EQ(handles.existingHandleOn(9), made[8]);
+    EXPECT_EQ(handles.stepCount(), 3);
+    EXPECT_EQ(handles.inUseCount(), kCount);
 }
 
 TEST_F(LoggerHandlesTest, OnlyTheAddressOfAHandleInUseIsBelieved) {

@@ -98,8 +98,7 @@ intptr_t handleValueFor(int32_t loggerId) {
 }
 
 Logger* liveLoggerAt(intptr_t value) {
-    const LoggerHandle* handle = loggerHandles().handleAt(reinterpret_cast<const void*>(value));
-    return handle ? loggerOf(*handle) : nullptr;
+    return loggerAt(reinterpret_cast<const void*>(value));
 }
 
 int32_t liveLoggerIdAt(intptr_t value) {

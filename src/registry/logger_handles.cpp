@@ -24,29 +24,59 @@ LoggerHandle* LoggerHandles::existingHandleOnChecked(int32_t loggerId) const {
     if (loggerId == kNoLogger) return nullptr;
     // A walk over the entries ever used: this runs when a script asks for a handle (Create,
     // Find, Active), never on the message path, and a game holds a handful.
-    for (int32_t at = 0; at < reach_; ++at) {
-        LoggerHandle& handle = entries_[at];
-        if (handle.inUse && handle.loggerId == loggerId) return &handle;
+    for (int index = 0; index < stepCount_; ++index) {
+        const Step& step = steps_[index];
+        for (int32_t at = 0; at < step.reach; ++at) {
+            LoggerHandle& handle = step.entries[at];
+            if (handle.inUse && handle.loggerId == loggerId) return &handle;
+        }
     }
     return nullptr;
 }
 
-LoggerHandle* LoggerHandles::makeHandle(int32_t loggerId) {
-    if (!entries_) {
-        const std::size_t bytes = sizeof(LoggerHandle) * kHandleCapacity;
-        char* block = acquireEngineStorage(bytes, granted_);
+LoggerHandle* LoggerHandles::handleInLaterStepAt(const void* address) const {
+    for (int index = 1; index < stepCount_; ++index) {
+        const Step& step = steps_[index];
+        const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(address) -
+                                      reinterpret_cast<std::uintptr_t>(step.entries);
+        if (offset >= static_cast<std::uintptr_t>(step.reach) * sizeof(LoggerHandle)) continue;
+        if (offset % sizeof(LoggerHandle) != 0) return nullptr;
+        LoggerHandle& handle = step.entries[offset / sizeof(LoggerHandle)];
+        return handle.inUse ? &handle : nullptr;
+    }
+    return nullptr;
+}
+
+LoggerHandle* LoggerHandles::freeEntry() const {
+    for (int index = 0; index < stepCount_; ++index) {
+        const Step& step = steps_[index];
+        for (int32_t at = 0; at < step.reach; ++at) {
+            if (!step.entries[at].inUse) return &step.entries[at];
+        }
+    }
+    return nullptr;
+}
+
+LoggerHandle* LoggerHandles::unusedEntry() {
+    if (stepCount_ == 0 || steps_[stepCount_ - 1].reach == stepHandles(stepCount_ - 1)) {
+        if (stepCount_ == kMostSteps) return nullptr;
+        const std::size_t bytes = sizeof(LoggerHandle) * stepHandles(stepCount_);
+        std::size_t granted = 0;
+        char* block = acquireEngineStorage(bytes, granted);
         if (!block) return nullptr;
         std::memset(block, 0, bytes);
-        entries_ = reinterpret_cast<LoggerHandle*>(block);
+        steps_[stepCount_++] = {reinterpret_cast<LoggerHandle*>(block), granted, 0};
     }
-    LoggerHandle* found = nullptr;
-    for (int32_t at = 0; at < reach_ && !found; ++at) {
-        if (!entries_[at].inUse) found = &entries_[at];
-    }
-    if (!found) {
-        if (reach_ == kHandleCapacity) return nullptr;
-        found = &entries_[reach_++];
-    }
+    Step& last = steps_[stepCount_ - 1];
+    ++everUsed_;
+    return &last.entries[last.reach++];
+}
+
+LoggerHandle* LoggerHandles::makeHandle(int32_t loggerId) {
+    // Free entries first, so that the store grows only when every entry is in use; the walk
+    // for one is made only when there is one to find.
+    LoggerHandle* found = inUse_ < everUsed_ ? freeEntry() : unusedEntry();
+    if (!found) return nullptr;
     *found = {loggerId, 1, 0, 0};
     ++inUse_;
     return found;
@@ -112,11 +142,18 @@ void LoggerHandles::releaseAll() {
     std::free(awaited_);
     awaited_ = nullptr;
     awaitedCapacity_ = 0;
-    releaseEngineStorage(reinterpret_cast<char*>(entries_), granted_);
-    entries_ = nullptr;
-    granted_ = 0;
-    reach_ = 0;
+    for (int index = 0; index < stepCount_; ++index) {
+        releaseEngineStorage(reinterpret_cast<char*>(steps_[index].entries), steps_[index].granted);
+        steps_[index] = {};
+    }
+    stepCount_ = 0;
+    everUsed_ = 0;
     inUse_ = 0;
+}
+
+Logger* loggerAtAnyStep(const void* address) {
+    const LoggerHandle* handle = loggerHandles().handleAt(address);
+    return handle ? loggerOf(*handle) : nullptr;
 }
 
 }  // namespace quillet

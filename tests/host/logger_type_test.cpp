@@ -340,6 +340,55 @@ TEST_P(LoggerType, HandlesLieWhereEveryEngineCanKeepThem) {
     expectNoEngineErrors();
 }
 
+// The handles grow with the loggers, past the store's first step: each lies where the engine
+// keeps it, leads to its own logger, and stays where it was while the store grows.
+TEST_P(LoggerType, EveryLoggerHasAHandleHoweverManyThereAre) {
+    constexpr int kLoggers = 2500;
+    std::vector<intptr_t> held;
+    for (int i = 0; i < kLoggers; ++i) {
+        // One file for all, as the open files are the system's limit, not the handles.
+        const EngineResult made = member("Create", {slot("many.log"), slot(kAppend)});
+        ASSERT_NE(made.held, 0) << "logger " << i + 1 << ": " << text(call("getLastLoggerError"));
+        ASSERT_TRUE(host.engine.objects.hold(made.asObject()));
+        held.push_back(made.held);
+    }
+    EXPECT_EQ(std::set<intptr_t>(held.begin(), held.end()).size(), held.size());
+    for (int i = 0; i < kLoggers; ++i) {
+        expectWhereTheEngineKeepsIt(host.engine, held[i], "handle " + std::to_string(i + 1));
+        ASSERT_EQ(on(held[i], "get_ID").asInt(), i + 1);
+    }
+    EXPECT_EQ(member("FindById", {slot(kLoggers)}).held, held.back());
+    expectInt(on(held.back(), "Warn", {slot("the last")}), kOk, "Warn");
+    expectInt(on(held.back(), "Close"), kOk, "Close");
+    expectNoEngineErrors();
+}
+
+// A game may drop handles and make new ones by the thousand in one frame. AGS 4.0 lets go of a
+// dropped handle only at the next frame, so until then the dropped and the new ones are all
+// there; then every one is let go of, and the next frame's handles take their entries.
+TEST_P(LoggerType, HandlesDroppedAndMadeByTheThousandInOneFrameAllWork) {
+    const bool releasedLater = host.engine.release().releasesDroppedObjectsAtNextFrame();
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        constexpr int kMade = 3000;
+        for (int i = 0; i < kMade; ++i) {
+            // Logger* one = Logger.Create("one.log"); one.Warn(...); one.Close(); one = null;
+            const EngineResult made = member("Create", {slot("one.log"), slot(kAppend)});
+            ASSERT_NE(made.held, 0)
+                << "handle " << i + 1 << ": " << text(call("getLastLoggerError"));
+            ASSERT_TRUE(host.engine.objects.hold(made.asObject()));
+            ASSERT_EQ(on(made.held, "Warn", {slot("%d"), slot(i)}).asInt(), kOk);
+            ASSERT_EQ(on(made.held, "Close").asInt(), kOk);
+            ASSERT_TRUE(host.engine.objects.release(made.asObject()));
+        }
+        EXPECT_EQ(host.engine.objects.liveCount(), releasedLater ? kMade : 0u);
+        host.drawFrames(1);
+        EXPECT_EQ(host.engine.objects.liveCount(), 0u);
+    }
+    EXPECT_EQ(lines("one.log").size(), 2u * 3000 * 3);  // each logger's markers and its line
+    expectNoEngineErrors();
+}
+
 // Strings are the engine's: they keep their text when the logger changes.
 TEST_P(LoggerType, TextsAreTheEnginesStringsThatOutliveChanges) {
     const intptr_t log = make("first.log");
