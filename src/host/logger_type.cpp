@@ -4,6 +4,7 @@
 
 #include "host/engine_abi.h"
 #include "host/engine_connection.h"
+#include "logger/reasons.h"
 #include "registry/logger_registry.h"
 #include "registry/saved_bytes.h"
 
@@ -82,8 +83,9 @@ void registerLoggerType() {
 }
 
 intptr_t handleValueFor(int32_t loggerId) {
-    if (loggerId < LOG_ID_START || !loggerRegistry().findLoggerById(loggerId)) return 0;
-    if (!engineHasManagedObjects()) return 0;
+    const Logger* logger =
+        loggerId >= LOG_ID_START ? loggerRegistry().findLoggerById(loggerId) : nullptr;
+    if (!logger || !engineHasManagedObjects()) return 0;
     // Either way the engine sets the call's result itself, and keeps it as the object it is,
     // on every engine: an engine before AGS 3.6.2.7 would keep only the low 32 bits of a bare
     // address.
@@ -92,7 +94,10 @@ intptr_t handleValueFor(int32_t loggerId) {
         return engineValue(managedObjectAddressByKey(handle->engineKey));
     }
     LoggerHandle* handle = handles.makeHandle(loggerId);
-    if (!handle) return 0;
+    if (!handle) {
+        recordReason(logger->scriptName().c_str(), {Cause::NoMemory, 0});
+        return 0;
+    }
     handle->engineKey = registerManagedObject(handle, &callbacks);
     return engineValue(handle);
 }

@@ -44,7 +44,7 @@ void registerLoggerType();
 
 // The script value for the logger of `loggerId`: its handle's address, the handle made and
 // registered when it has none. 0 (null in script) when `loggerId` is no live logger's, the
-// engine has no managed objects or no handle can be had.
+// engine has no managed objects or no handle can be had (the reason is told for that one).
 intptr_t handleValueFor(int32_t loggerId);
 
 // The live logger behind a script value, or null when the value is no handle of ours or its

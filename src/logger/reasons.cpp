@@ -90,6 +90,11 @@ class ReasonWriter {
         length_ += length;
     }
     void add(const char* text) { add(text, std::strlen(text)); }
+    // As a script shows an int: "-1".
+    void addSignedNumber(int32_t number) {
+        if (number < 0) add("-");
+        addNumber(number < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(number)) : number);
+    }
     void addNumber(int32_t number) {
         char digits[12];
         std::size_t at = sizeof digits;
@@ -151,7 +156,7 @@ void recordReason(const char* name, const Failure& failure) {
     char* block = reasonBlock();
     if (!block) return;
     ReasonWriter reason(block);
-    reason.addName(name);
+    if (name) reason.addName(name);
     switch (failure.cause) {
         case Cause::System:
             reason.addSystemCause(failure.number);
@@ -190,6 +195,30 @@ void recordReason(const char* name, const Failure& failure) {
         case Cause::FolderNotMade:
             reason.add("a folder on the way could not be made: ");
             reason.addSystemCause(failure.number);
+            break;
+        case Cause::NoSuchMode:
+            reason.add("the mode is ");
+            reason.addSignedNumber(failure.number);
+            reason.add(", neither LOG_OVERWRITE (0) nor LOG_APPEND (1)");
+            break;
+        case Cause::NoLoggerNamed:
+            reason.add("no logger has this name");
+            break;
+        case Cause::NoLoggerWithId:
+            reason.add("no logger has the id ");
+            reason.addSignedNumber(failure.number);
+            break;
+        case Cause::NoActiveLogger:
+            reason.add("no logger is active");
+            break;
+        case Cause::NoLoggerType:
+            if (failure.number > 0) {
+                reason.add("this engine has no Logger type (interface ");
+                reason.addNumber(failure.number);
+                reason.add(")");
+            } else {
+                reason.add("no engine is there for the Logger type");
+            }
             break;
         // A failure that holds no cause of its own tells no more than that.
         case Cause::None:

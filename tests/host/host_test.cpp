@@ -139,12 +139,13 @@ const char* const kHeaderLines[] = {
     "import int getLoggerFileLimitById(int loggerId);",
     "/// The logger's file size limit in kilobytes (0: none)",
     "import int getLoggerFileLimitByName(const string loggerName);",
-    "/// Why the last call that answered LOG_SYS_ERROR failed (empty until one did)",
+    "/// Why the last call that answered LOG_SYS_ERROR (or a Logger member null) failed (empty "
+    "until one did)",
     "import const string getLastLoggerError();",
 };
 constexpr std::size_t kHeaderLineCount = 109;
 constexpr std::size_t kConstantLines = 32;
-constexpr std::size_t kHeaderBytes = 4874;
+constexpr std::size_t kHeaderBytes = 4900;
 static_assert(std::size(kHeaderLines) == kHeaderLineCount);
 
 // The Logger type's block follows the lines above, each member under its tooltip.

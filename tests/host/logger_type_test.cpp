@@ -389,6 +389,55 @@ TEST_P(LoggerType, HandlesDroppedAndMadeByTheThousandInOneFrameAllWork) {
     expectNoEngineErrors();
 }
 
+// A member that answers null says why in getLastLoggerError, as it has no code to answer: a
+// script's next call on that null would stop the game. Each row's reason differs from the
+// last, so a reason left over from before cannot pass for it.
+TEST_P(LoggerType, EveryNullAMemberAnswersLeavesItsReason) {
+    const struct {
+        const char* what;
+        const char* member;
+        std::vector<intptr_t> args;
+        const char* reason;  // the whole reason, or its start when it ends in ": "
+    } rows[] = {
+        {"no logger to be active", "get_Active", {}, "no logger is active"},
+        {"an empty name", "Create", {slot(""), slot(kAppend)}, "the name is empty"},
+        {"no such mode",
+         "Create",
+         {slot("x.log"), slot(7)},
+         "x.log: the mode is 7, neither LOG_OVERWRITE (0) nor LOG_APPEND (1)"},
+        {"a file that cannot be opened",
+         "Create",
+         {slot("no/such/x.log"), slot(kAppend)},
+         "no/such/x.log: "},
+        {"a null name", "Find", {slot(nullptr)}, "the name is empty"},
+        {"no logger of that name", "Find", {slot("none.log")}, "none.log: no logger has this name"},
+        {"no logger of that id", "FindById", {slot(99)}, "no logger has the id 99"},
+        {"a negative id", "FindById", {slot(-1)}, "no logger has the id -1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        expectInt(member(row.member, row.args), 0, row.member);
+        const std::string reason = text(call("getLastLoggerError"));
+        const std::string expected = row.reason;
+        if (expected.size() > 2 && expected.compare(expected.size() - 2, 2, ": ") == 0) {
+            EXPECT_EQ(reason.rfind(expected, 0), 0u) << reason;
+            EXPECT_GT(reason.size(), expected.size()) << reason;
+        } else {
+            EXPECT_EQ(reason, expected);
+        }
+    }
+    // A logger there, but none active any more.
+    const int32_t first = create("a.log");
+    create("b.log");
+    ASSERT_EQ(call("deleteLoggerById", {slot(first)}).asInt(), kOk);
+    ASSERT_EQ(call("getActiveLoggerId").asInt(), kNotFound);
+    expectInt(member("get_Active"), 0, "Active");
+    EXPECT_EQ(text(call("getLastLoggerError")), "no logger is active");
+    // What answers a handle leaves the reason as it was.
+    EXPECT_NE(member("Find", {slot("b.log")}).held, 0);
+    EXPECT_EQ(text(call("getLastLoggerError")), "no logger is active");
+}
+
 // Strings are the engine's: they keep their text when the logger changes.
 TEST_P(LoggerType, TextsAreTheEnginesStringsThatOutliveChanges) {
     const intptr_t log = make("first.log");
@@ -412,9 +461,14 @@ class LoggerTypeOnOldEngine : public PluginTest {
 
 TEST_F(LoggerTypeOnOldEngine, CreateAnswersNullAndMakesNoLogger) {
     expectInt(call("Logger::Create", {slot("a.log"), slot(kAppend)}), 0, "Create");
+    expectTextAsRead(host.engine, call("getLastLoggerError"),
+                     "this engine has no Logger type (interface 17)", "Create's reason");
     expectInt(call("getActiveLoggerId"), kNotFound, "no logger");
     create("b.log");
+    ASSERT_EQ(call("Logger::FindById", {slot(99)}).asInt(), 0);
     expectInt(call("Logger::Find", {slot("b.log")}), 0, "Find");
+    expectTextAsRead(host.engine, call("getLastLoggerError"),
+                     "this engine has no Logger type (interface 17)", "Find's reason");
 }
 
 // A save keeps each handle's logger id; a restore, in the engine's order, disposes of every
