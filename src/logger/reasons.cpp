@@ -120,6 +120,12 @@ class ReasonWriter {
         add(wordsFor(platform::systemCause(number)));
         addSystemNumber(number);
     }
+    // The engine's interface version: " (interface 26)".
+    void addInterface(int32_t version) {
+        add(" (interface ");
+        addNumber(version);
+        add(")");
+    }
     // " (errno 28)"
     void addSystemNumber(int32_t number) {
         add(" (");
@@ -171,9 +177,7 @@ void recordReason(const char* name, const Failure& failure) {
             if (failure.number > 0) {
                 reason.add("this engine cannot resolve ");
                 addToken(reason, name);
-                reason.add(" (interface ");
-                reason.addNumber(failure.number);
-                reason.add(")");
+                reason.addInterface(failure.number);
             } else {
                 reason.add("no engine is there to resolve ");
                 addToken(reason, name);
@@ -213,9 +217,8 @@ void recordReason(const char* name, const Failure& failure) {
             break;
         case Cause::NoLoggerType:
             if (failure.number > 0) {
-                reason.add("this engine has no Logger type (interface ");
-                reason.addNumber(failure.number);
-                reason.add(")");
+                reason.add("this engine has no Logger type");
+                reason.addInterface(failure.number);
             } else {
                 reason.add("no engine is there for the Logger type");
             }

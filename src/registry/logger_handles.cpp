@@ -120,7 +120,10 @@ void LoggerHandles::checkRebuiltHandles() {
 
 void LoggerHandles::dropAwaited(int32_t index) {
     std::free(awaited_[index].name);
-    awaited_[index] = awaited_[--awaitingCount_];
+    // The rest keep their order, which checkRebuiltHandles goes by.
+    std::memmove(awaited_ + index, awaited_ + index + 1,
+                 sizeof(AwaitedLogger) * (awaitingCount_ - index - 1));
+    --awaitingCount_;
 }
 
 void LoggerHandles::release(LoggerHandle& handle) {
