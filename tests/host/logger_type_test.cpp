@@ -340,55 +340,6 @@ TEST_P(LoggerType, HandlesLieWhereEveryEngineCanKeepThem) {
     expectNoEngineErrors();
 }
 
-// The handles grow with the loggers, past the store's first step: each lies where the engine
-// keeps it, leads to its own logger, and stays where it was while the store grows.
-TEST_P(LoggerType, EveryLoggerHasAHandleHoweverManyThereAre) {
-    constexpr int kLoggers = 2500;
-    std::vector<intptr_t> held;
-    for (int i = 0; i < kLoggers; ++i) {
-        // One file for all, as the open files are the system's limit, not the handles.
-        const EngineResult made = member("Create", {slot("many.log"), slot(kAppend)});
-        ASSERT_NE(made.held, 0) << "logger " << i + 1 << ": " << text(call("getLastLoggerError"));
-        ASSERT_TRUE(host.engine.objects.hold(made.asObject()));
-        held.push_back(made.held);
-    }
-    EXPECT_EQ(std::set<intptr_t>(held.begin(), held.end()).size(), held.size());
-    for (int i = 0; i < kLoggers; ++i) {
-        expectWhereTheEngineKeepsIt(host.engine, held[i], "handle " + std::to_string(i + 1));
-        ASSERT_EQ(on(held[i], "get_ID").asInt(), i + 1);
-    }
-    EXPECT_EQ(member("FindById", {slot(kLoggers)}).held, held.back());
-    expectInt(on(held.back(), "Warn", {slot("the last")}), kOk, "Warn");
-    expectInt(on(held.back(), "Close"), kOk, "Close");
-    expectNoEngineErrors();
-}
-
-// A game may drop handles and make new ones by the thousand in one frame. AGS 4.0 lets go of a
-// dropped handle only at the next frame, so until then the dropped and the new ones are all
-// there; then every one is let go of, and the next frame's handles take their entries.
-TEST_P(LoggerType, HandlesDroppedAndMadeByTheThousandInOneFrameAllWork) {
-    const bool releasedLater = host.engine.release().releasesDroppedObjectsAtNextFrame();
-    for (int frame = 0; frame < 2; ++frame) {
-        SCOPED_TRACE(frame);
-        constexpr int kMade = 3000;
-        for (int i = 0; i < kMade; ++i) {
-            // Logger* one = Logger.Create("one.log"); one.Warn(...); one.Close(); one = null;
-            const EngineResult made = member("Create", {slot("one.log"), slot(kAppend)});
-            ASSERT_NE(made.held, 0)
-                << "handle " << i + 1 << ": " << text(call("getLastLoggerError"));
-            ASSERT_TRUE(host.engine.objects.hold(made.asObject()));
-            ASSERT_EQ(on(made.held, "Warn", {slot("%d"), slot(i)}).asInt(), kOk);
-            ASSERT_EQ(on(made.held, "Close").asInt(), kOk);
-            ASSERT_TRUE(host.engine.objects.release(made.asObject()));
-        }
-        EXPECT_EQ(host.engine.objects.liveCount(), releasedLater ? kMade : 0u);
-        host.drawFrames(1);
-        EXPECT_EQ(host.engine.objects.liveCount(), 0u);
-    }
-    EXPECT_EQ(lines("one.log").size(), 2u * 3000 * 3);  // each logger's markers and its line
-    expectNoEngineErrors();
-}
-
 // A member that answers null says why in getLastLoggerError, as it has no code to answer: a
 // script's next call on that null would stop the game. Each row's reason differs from the
 // last, so a reason left over from before cannot pass for it.
@@ -799,6 +750,68 @@ TEST_P(SavedHandles, LeadOnlyToTheLoggerTheSaveKnew) {
     }
 }
 
+// Handles by the thousand, past the store's first step of 2048: on an engine of each address
+// rule, and on 4.0, which lets go of a dropped handle only at the next frame.
+class ManyHandles : public LoggerType {};
+
+// The handles grow with the loggers: each lies where the engine keeps it, leads to its own
+// logger, and stays where it was while the store grows.
+TEST_P(ManyHandles, EveryLoggerHasOneHoweverManyThereAre) {
+    constexpr int kLoggers = 2200;
+    std::vector<intptr_t> held;
+    for (int i = 0; i < kLoggers; ++i) {
+        const EngineResult made = member("Create", {slot("many.log"), slot(kAppend)});
+        ASSERT_NE(made.held, 0) << "logger " << i + 1 << ": " << text(call("getLastLoggerError"));
+        ASSERT_TRUE(host.engine.objects.hold(made.asObject()));
+        held.push_back(made.held);
+        // Each logger lets go of its file and lives on without one: the files a process may
+        // have open are the system's limit (1024 by default on Linux), not what is tried here.
+        ASSERT_EQ(on(made.held, "ChangeFile", {slot("missing/many.log"), slot(kAppend)}).asInt(),
+                  kSysError);
+    }
+    EXPECT_EQ(std::set<intptr_t>(held.begin(), held.end()).size(), held.size());
+    for (int i = 0; i < kLoggers; ++i) {
+        expectWhereTheEngineKeepsIt(host.engine, held[i], "handle " + std::to_string(i + 1));
+        ASSERT_EQ(on(held[i], "get_ID").asInt(), i + 1);
+    }
+    EXPECT_EQ(member("FindById", {slot(kLoggers)}).held, held.back());
+    expectInt(on(held.back(), "ChangeFile", {slot("many.log"), slot(kAppend)}), kOk, "ChangeFile");
+    expectInt(on(held.back(), "Warn", {slot("the last")}), kOk, "Warn");
+    expectInt(on(held.back(), "Close"), kOk, "Close");
+    const std::vector<std::string> written = lines("many.log");
+    ASSERT_GE(written.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(written.end() - 3, written.end()),
+              (std::vector<std::string>{kStart, "the last", kStop}));
+    expectNoEngineErrors();
+}
+
+// A game may drop handles and make new ones by the thousand in one frame. AGS 4.0 lets go of a
+// dropped handle only at the next frame, so until then the dropped and the new ones are all
+// there; then every one is let go of, and the next frame's handles take their entries.
+TEST_P(ManyHandles, DroppedAndMadeByTheThousandInOneFrameAllWork) {
+    constexpr int kMade = 2200;
+    const bool releasedLater = host.engine.release().releasesDroppedObjectsAtNextFrame();
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        for (int i = 0; i < kMade; ++i) {
+            // Logger* one = Logger.Create("one.log"); one.Warn(...); one.Close(); one = null;
+            const EngineResult made = member("Create", {slot("one.log"), slot(kAppend)});
+            ASSERT_NE(made.held, 0)
+                << "handle " << i + 1 << ": " << text(call("getLastLoggerError"));
+            ASSERT_TRUE(host.engine.objects.hold(made.asObject()));
+            ASSERT_EQ(on(made.held, "Warn", {slot("%d"), slot(i)}).asInt(), kOk);
+            ASSERT_EQ(on(made.held, "Close").asInt(), kOk);
+            ASSERT_TRUE(host.engine.objects.release(made.asObject()));
+        }
+        EXPECT_EQ(host.engine.objects.liveCount(), releasedLater ? kMade : 0u);
+        host.drawFrames(1);
+        EXPECT_EQ(host.engine.objects.liveCount(), 0u);
+    }
+    // Each logger's start marker, its line and its stop marker.
+    EXPECT_EQ(lines("one.log").size(), 2u * kMade * 3);
+    expectNoEngineErrors();
+}
+
 std::vector<plugin_host::EngineVersion> typeEngines() {
     std::vector<plugin_host::EngineVersion> engines = {plugin_host::EngineVersion::ofInterface(18)};
     for (const plugin_host::EngineVersion& release : releasesOfEachRule()) {
@@ -808,6 +821,11 @@ std::vector<plugin_host::EngineVersion> typeEngines() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LoggerType, ::testing::ValuesIn(typeEngines()), versionName);
+INSTANTIATE_TEST_SUITE_P(Engines, ManyHandles,
+                         ::testing::Values(*plugin_host::EngineVersion::ofRelease("3.6.0.60"),
+                                           *plugin_host::EngineVersion::ofRelease("3.6.3"),
+                                           *plugin_host::EngineVersion::ofRelease("4.0.0.1")),
+                         versionName);
 INSTANTIATE_TEST_SUITE_P(Engine, SavedHandles,
                          ::testing::Values(*plugin_host::EngineVersion::ofRelease("3.6.3")),
                          versionName);
