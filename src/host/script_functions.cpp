@@ -126,7 +126,8 @@ constexpr ScriptFunction kTable[] = {
     form<GetFileLimit, ByName>(kInt, "const string loggerName",
                                "The logger's file size limit in kilobytes (0: none)"),
     function(kText, "getLastLoggerError", "", entry<&script::getLastLoggerError>(),
-             "Why the last call that answered LOG_SYS_ERROR failed (empty until one did)"),
+             "Why the last call that answered LOG_SYS_ERROR (or a Logger member null) failed "
+             "(empty until one did)"),
     form<GetPreviousRun, Active>(kInt, "",
                                  "How the last run in the log file ended when it was opened: "
                                  "LOG_RUN_NONE, _STOPPED, _CRASHED or _CUT"),

@@ -144,7 +144,8 @@ const char* const kHeaderLines[] = {
     "import int getLoggerFileLimitById(int loggerId);",
     "/// The logger's file size limit in kilobytes (0: none)",
     "import int getLoggerFileLimitByName(const string loggerName);",
-    "/// Why the last call that answered LOG_SYS_ERROR failed (empty until one did)",
+    "/// Why the last call that answered LOG_SYS_ERROR (or a Logger member null) failed (empty "
+    "until one did)",
     "import const string getLastLoggerError();",
     "/// How the last run in the log file ended when it was opened: LOG_RUN_NONE, _STOPPED, "
     "_CRASHED or _CUT",
@@ -179,7 +180,7 @@ const char* const kHeaderLines[] = {
 };
 constexpr std::size_t kHeaderLineCount = 138;
 constexpr std::size_t kConstantLines = 37;
-constexpr std::size_t kHeaderBytes = 6783;
+constexpr std::size_t kHeaderBytes = 6809;
 static_assert(std::size(kHeaderLines) == kHeaderLineCount);
 
 // The Logger type's block follows the lines above, each member under its tooltip.
@@ -330,8 +331,10 @@ std::vector<std::string> registrationCalls() {
 }
 
 const std::string kAbortCall = "AbortGame(Engine interface is too old, need newer version of AGS.)";
+// The end of each frame and the room entered (4 | 0x100).
 const std::string kHookCall = "RequestEventHook(260)";
-const std::string kSavedGameHookCall = "RequestEventHook(48)";
+// SAVEGAME, RESTOREGAME and POSTRESTOREGAME (0x10 | 0x20 | 0x40000).
+const std::string kSavedGameHookCall = "RequestEventHook(262192)";
 // Once, at the start: the release decides where returned texts must lie.
 const std::string kVersionCall = "GetEngineVersion()";
 
