@@ -11,6 +11,7 @@
 #include "logger/reasons.h"
 #include "logger/rotation.h"
 #include "logger/stamp.h"
+#include "platform/clock.h"
 
 namespace quillet {
 
@@ -128,8 +129,18 @@ int32_t Logger::moveLinesToFileBuffer() {
         if (!file_.isOpen()) return refuseForNoFile();
     }
     if (!moveEachLineToFileBuffer()) return refuseForFile();
-    if ((options_ & LOG_OPT_FLUSH) && !file_.flush()) return refuseForFile();
+    if (options_ & LOG_OPT_FLUSH) return file_.flush() ? LOG_OK : refuseForFile();
+    // The lines are in the file buffer whatever the system answers: bytes it refuses stay
+    // there for the next flush, and the call has done what it promises.
+    file_.flushIfWaitedLong(&platform::readSteadyMilliseconds);
     return LOG_OK;
+}
+
+void Logger::flushFileBuffer() {
+    // A file a final write has taken from the logger is left alone.
+    if (!file_.isOpen() || !file_.holdsBytes()) return;
+    ChangeLock change;
+    file_.flush();
 }
 
 int32_t Logger::force() {
