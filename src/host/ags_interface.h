@@ -61,6 +61,8 @@ constexpr int32_t kRoomEnteredEvent = 0x100;
 // of the module's bytes brings no restore event.
 constexpr int32_t kSaveGameEvent = 0x10;
 constexpr int32_t kRestoreGameEvent = 0x20;
+// The end of every restore, after RESTOREGAME when it came, and when it did not.
+constexpr int32_t kPostRestoreGameEvent = 0x40000;
 // Oldest interface versions the module works with.
 constexpr int32_t kOldestEngineInterface = 3;
 constexpr int32_t kOldestEditorInterface = 1;

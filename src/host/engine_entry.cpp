@@ -43,7 +43,7 @@ void AGS_EngineStartup(IAGSEngine* engineInterface) {
     // Where the game is, for the stamps: each frame's end and each room entered.
     engine->RequestEventHook(kFrameDrawnEvent | kRoomEnteredEvent);
     // The loggers follow the saved game.
-    engine->RequestEventHook(kSaveGameEvent | kRestoreGameEvent);
+    engine->RequestEventHook(kSaveGameEvent | kRestoreGameEvent | kPostRestoreGameEvent);
     connectEngine(engine);
     registerLoggerType();
     // On the thread that runs the scripts, as the handlers ask: the final write at a fatal
@@ -67,6 +67,9 @@ intptr_t AGS_EngineOnEvent(int event, intptr_t data) {
             break;
         case kRestoreGameEvent:
             restoreLoggersFromEngineFile(static_cast<int32_t>(data));
+            break;
+        case kPostRestoreGameEvent:
+            restoreEnded();
             break;
         default:
             break;

@@ -257,7 +257,8 @@ std::vector<std::string> registrationCalls() {
 
 const std::string kAbortCall = "AbortGame(Engine interface is too old, need newer version of AGS.)";
 const std::string kHookCall = "RequestEventHook(260)";
-const std::string kSavedGameHookCall = "RequestEventHook(48)";
+// SAVEGAME, RESTOREGAME and POSTRESTOREGAME: 0x10 | 0x20 | 0x40000.
+const std::string kSavedGameHookCall = "RequestEventHook(262192)";
 // Once, at the start: the release decides where returned texts must lie.
 const std::string kVersionCall = "GetEngineVersion()";
 
