@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "format/readable_text.h"
-#include "logger/text_storage.h"
+#include "logger/engine_storage.h"
 #include "platform/memory.h"
 
 namespace quillet {
@@ -124,15 +124,15 @@ TEST_P(PageSize, ATextEndsWhereTheUnreadableBlockBegins) {
 }
 
 // Texts too large for the storage's classes get whole pages of their own.
-TEST_P(PageSize, LargeTextStorageIsWholePages) {
+TEST_P(PageSize, LargeEngineStorageIsWholePages) {
     if (sizeof(void*) < 8) GTEST_SKIP() << "a 32-bit host's texts come from the heap";
     for (const std::size_t bytes : {std::size_t{4097}, std::size_t{16385}, kBlock + 1}) {
         std::size_t granted = 0;
-        char* const block = acquireTextStorage(bytes, granted);
+        char* const block = acquireEngineStorage(bytes, granted);
         ASSERT_NE(block, nullptr) << bytes;
         EXPECT_EQ(granted, (bytes + page() - 1) / page() * page()) << bytes;
         std::memset(block, 'x', granted);
-        releaseTextStorage(block, granted);
+        releaseEngineStorage(block, granted);
     }
 }
 

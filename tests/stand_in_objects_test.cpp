@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_engine.h"
 #include "managed_objects.h"
 
 namespace quillet::plugin_host {
@@ -99,6 +100,39 @@ TEST(StandInObjects, TheLastReferenceGoneDisposesAndASaveRestoreRebuildsThroughT
     EXPECT_EQ(objects.liveCount(), 0u);
     ASSERT_EQ(objects.errors.size(), 1u);
     EXPECT_NE(objects.errors[0].find("invalid handle"), std::string::npos);
+}
+
+// AGS 4.0 lets go of a dropped object at the next frame: until then it lives, and one a script
+// took again by then stays. Each engine of a release says which it does.
+TEST(StandInObjects, AnEngineOf4Point0LetsGoOfDroppedObjectsAtTheNextFrame) {
+    ManagedObjects objects;
+    RecordingCallbacks callbacks;
+    objects.releaseDroppedAtNextFrame(true);
+    const char* dropped = "A";
+    const char* takenAgain = "B";
+    for (const char* address : {dropped, takenAgain}) {
+        objects.registerObject(address, &callbacks);
+        ASSERT_TRUE(objects.hold(address));
+        ASSERT_TRUE(objects.release(address));
+        EXPECT_TRUE(objects.isLive(address)) << address;
+    }
+    ASSERT_TRUE(objects.hold(takenAgain));
+    EXPECT_EQ(callbacks.calls, std::vector<std::string>{});
+    objects.releaseDropped();
+    EXPECT_EQ(callbacks.calls, std::vector<std::string>{"A"});
+    EXPECT_FALSE(objects.isLive(dropped));
+    EXPECT_TRUE(objects.isLive(takenAgain));
+    objects.releaseDropped();
+    EXPECT_EQ(callbacks.calls, std::vector<std::string>{"A"}) << "each dropped once";
+
+    for (const char* release : {"3.6.3", "4.0.0.1"}) {
+        FakeEngine engine(*EngineVersion::ofRelease(release));
+        const char* object = "C";
+        engine.objects.registerObject(object, &callbacks);
+        ASSERT_TRUE(engine.objects.hold(object));
+        ASSERT_TRUE(engine.objects.release(object));
+        EXPECT_EQ(engine.objects.isLive(object), std::string(release) == "4.0.0.1") << release;
+    }
 }
 
 }  // namespace

@@ -58,10 +58,10 @@ constexpr int32_t kFrameDrawnEvent = 4;
 constexpr int32_t kRoomEnteredEvent = 0x100;
 // The engine's saving of a game and its restoring: the data is the handle of the saved game's
 // file, to write the module's own bytes to, or to read them from. A saved game that holds none
-// of the module's bytes brings no restore event.
+// of the module's bytes brings no restore event. After every restore, last of all, the
+// engine's post-restore event (data 0).
 constexpr int32_t kSaveGameEvent = 0x10;
 constexpr int32_t kRestoreGameEvent = 0x20;
-// The end of every restore, after RESTOREGAME when it came, and when it did not.
 constexpr int32_t kPostRestoreGameEvent = 0x40000;
 // Oldest interface versions the module works with.
 constexpr int32_t kOldestEngineInterface = 3;

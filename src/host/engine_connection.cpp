@@ -111,6 +111,10 @@ bool engineHasManagedObjects() {
     return connection.engine && connection.engine->version >= kLoggerTypeSince;
 }
 
+int32_t engineInterfaceVersion() {
+    return connection.engine ? connection.engine->version : 0;
+}
+
 int32_t registerManagedObject(const void* object, void* callbacks) {
     if (!connection.registerManagedObject) return 0;
     return connection.registerManagedObject(connection.engine, object, callbacks);

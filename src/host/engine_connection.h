@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "host/ags_interface.h"
 
@@ -24,6 +25,9 @@ std::size_t resolveFilePath(const char* scriptPath, char* buffer, std::size_t bu
 // Whether the engine has all that the Logger type needs; the others do nothing (registrations)
 // or answer 0 or null without.
 bool engineHasManagedObjects();
+// The engine's interface version, 0 when there is no engine: for the reason told when it lacks
+// what the Logger type needs.
+int32_t engineInterfaceVersion();
 // The engine's key for the object.
 int32_t registerManagedObject(const void* object, void* callbacks);
 void addManagedObjectReader(const char* typeName, void* reader);

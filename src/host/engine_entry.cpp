@@ -67,8 +67,14 @@ intptr_t AGS_EngineOnEvent(int event, intptr_t data) {
             break;
         case kRestoreGameEvent:
             restoreLoggersFromEngineFile(static_cast<int32_t>(data));
+            // The loggers are the saved ones now, or, refused, as they were: the handles the
+            // engine rebuilt for this restore can be checked against them.
+            quillet::loggerHandles().checkRebuiltHandles();
             break;
         case kPostRestoreGameEvent:
+            // Last of every restore. After a save without Quillet data, which brings no
+            // RESTOREGAME, the handles are checked against the loggers as they are.
+            quillet::loggerHandles().checkRebuiltHandles();
             restoreEnded();
             break;
         default:

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "host/engine_connection.h"
+#include "logger/engine_storage.h"
 #include "logger/log_constants.h"
-#include "logger/text_storage.h"
 #include "registry/logger_lookup.h"
 
 namespace quillet::host {
@@ -39,10 +39,10 @@ std::size_t constantsBytes() {
 void takeConstants() {
     if (engineTexts.constants) return;  // a second start of the same module keeps them
     std::size_t granted = 0;
-    char* block = acquireTextStorage(constantsBytes(), granted);
+    char* block = acquireEngineStorage(constantsBytes(), granted);
     if (!block) return;
     if (!detail::liesBelow2GiB(block + granted - 1)) {
-        releaseTextStorage(block, granted);
+        releaseEngineStorage(block, granted);
         return;
     }
     char* at = block;
@@ -59,7 +59,7 @@ void takeConstants() {
 
 void prepareEngineTexts(bool resultsKeptTo32Bits) {
     engineTexts.keptTo32Bits = resultsKeptTo32Bits;
-    placeTextStorageLow(resultsKeptTo32Bits);
+    followAddressRule(resultsKeptTo32Bits ? AddressRule::Below2GiB : AddressRule::AtOrAbove4GiB);
     if (resultsKeptTo32Bits) takeConstants();
 }
 

@@ -1,10 +1,10 @@
 // The texts the script functions hand back (names, prefixes, the refusal texts, reasons), as
 // the engine that started the module can read them. An engine that keeps a result to its low
 // 32 bits (engine_version.h) finds a text only below 2 GiB: there the module's texts live in
-// storage placed there (logger/text_storage.h), and a text that lies elsewhere all the same
-// (no such storage could be had, or it was stored before this engine started the module) is
-// answered with the same text from a small block of constants placed there at the start, or
-// with the empty text. Never with an address the engine would cut.
+// engine storage that follows its address rule (logger/engine_storage.h), and a text that lies
+// elsewhere all the same (no such storage could be had, or it was stored before this engine
+// started the module) is answered with the same text from a small block of constants placed
+// there at the start, or with the empty text. Never with an address the engine would cut.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +15,8 @@
 namespace quillet::host {
 
 // At the start, once the engine's release is known: whether results are kept to 32 bits.
-// Places the text storage to match and, for such an engine, takes the block of constants.
+// Gives the engine storage that engine's address rule and, for such an engine, takes the block
+// of constants.
 void prepareEngineTexts(bool resultsKeptTo32Bits);
 
 namespace detail {

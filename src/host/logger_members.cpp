@@ -12,6 +12,8 @@
 #include "host/engine_connection.h"
 #include "host/logger_type.h"
 #include "host/script_functions.h"
+#include "logger/reasons.h"
+#include "logger/script_text.h"
 #include "registry/families.h"
 #include "registry/family_forms.h"
 #include "registry/logger_registry.h"
@@ -115,21 +117,51 @@ intptr_t anyLevelMessage(intptr_t self, intptr_t level, intptr_t format, ...) {
     return toEngine(result);
 }
 
-// The static members answer a handle, or null.
+// The static members answer a handle, or null. A null tells its reason for getLastLoggerError,
+// as the function's code would have: a script has nothing else to learn it from.
+intptr_t nullBecause(const char* name, Failure failure) {
+    recordReason(name, failure);
+    return 0;
+}
+// Whether the engine lacks what the type needs, which is told then.
+bool typeMissing() {
+    if (engineHasManagedObjects()) return false;
+    nullBecause(nullptr, {Cause::NoLoggerType, engineInterfaceVersion()});
+    return true;
+}
+
 intptr_t create(intptr_t fileName, intptr_t mode) {
     // No logger that no script value could reach.
-    if (!engineHasManagedObjects()) return 0;
-    return handleValueFor(
-        script::createLogger(fromEngine<const char*>(fileName), fromEngine<int32_t>(mode)));
+    if (typeMissing()) return 0;
+    const char* name = fromEngine<const char*>(fileName);
+    const int32_t id = script::createLogger(name, fromEngine<int32_t>(mode));
+    if (id == LOG_PARAM_ERROR) {
+        if (isEmptyText(name)) return nullBecause(nullptr, {Cause::EmptyText, 0});
+        return nullBecause(name, {Cause::NoSuchMode, fromEngine<int32_t>(mode)});
+    }
+    // A LOG_SYS_ERROR has told its reason.
+    return handleValueFor(id);
 }
 intptr_t find(intptr_t fileName) {
-    return handleValueFor(script::getLoggerIdByName(fromEngine<const char*>(fileName)));
+    if (typeMissing()) return 0;
+    const char* name = fromEngine<const char*>(fileName);
+    if (isEmptyText(name)) return nullBecause(nullptr, {Cause::EmptyText, 0});
+    const int32_t id = script::getLoggerIdByName(name);
+    if (id < LOG_ID_START) return nullBecause(name, {Cause::NoLoggerNamed, 0});
+    return handleValueFor(id);
 }
 intptr_t findById(intptr_t loggerId) {
-    return handleValueFor(fromEngine<int32_t>(loggerId));
+    if (typeMissing()) return 0;
+    const int32_t id = fromEngine<int32_t>(loggerId);
+    if (!loggerRegistry().findLoggerById(id))
+        return nullBecause(nullptr, {Cause::NoLoggerWithId, id});
+    return handleValueFor(id);
 }
 intptr_t active() {
-    return handleValueFor(script::getActiveLoggerId());
+    if (typeMissing()) return 0;
+    const int32_t id = script::getActiveLoggerId();
+    if (id < LOG_ID_START) return nullBecause(nullptr, {Cause::NoActiveLogger, 0});
+    return handleValueFor(id);
 }
 
 template <auto EngineFunction>

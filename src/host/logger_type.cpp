@@ -4,6 +4,7 @@
 
 #include "host/engine_abi.h"
 #include "host/engine_connection.h"
+#include "logger/reasons.h"
 #include "registry/logger_registry.h"
 #include "registry/saved_bytes.h"
 
@@ -14,7 +15,8 @@ namespace {
 LoggerTypeCallbacks callbacks;
 LoggerTypeReader reader;
 
-// The id a saved handle names, or kNoLogger for bytes that are not a saved handle.
+// The id a saved handle names, whose name is the bytes after the header, or kNoLogger for
+// bytes that are not a saved handle.
 int32_t savedLoggerId(const char* data, int size) {
     if (!data || size < kSavedHandleHeader) return LoggerHandles::kNoLogger;
     if (std::memcmp(data, kSavedHandleTag, sizeof kSavedHandleTag) != 0) {
@@ -59,10 +61,18 @@ int LoggerTypeCallbacks::Serialize(const char* address, char* buffer, int size) 
 }
 
 void LoggerTypeReader::Unserialize(int key, const char* data, int size) {
-    // Lazily resolved: the registry is restored after the engine has rebuilt every object, so
-    // the id is all a handle can take now. A full pool leaves the script's variable invalid,
-    // which the engine reports when the script uses it.
-    if (LoggerHandle* handle = loggerHandles().makeHandle(savedLoggerId(data, size))) {
+    // The registry's saved state comes after the engine has rebuilt every object, so the
+    // handle waits with the saved id and name until the restore is over (logger_handles.h). A
+    // full pool leaves the script's variable invalid, which the engine reports when the
+    // script uses it.
+    const int32_t id = savedLoggerId(data, size);
+    LoggerHandles& handles = loggerHandles();
+    LoggerHandle* handle =
+        id == LoggerHandles::kNoLogger
+            ? handles.makeHandle(LoggerHandles::kNoLogger)
+            : handles.makeRebuiltHandle(id, data + kSavedHandleHeader,
+                                        static_cast<std::size_t>(size - kSavedHandleHeader));
+    if (handle) {
         handle->engineKey = key;
         registerUnserializedObject(key, handle, &callbacks);
     }
@@ -73,8 +83,9 @@ void registerLoggerType() {
 }
 
 intptr_t handleValueFor(int32_t loggerId) {
-    if (loggerId < LOG_ID_START || !loggerRegistry().findLoggerById(loggerId)) return 0;
-    if (!engineHasManagedObjects()) return 0;
+    const Logger* logger =
+        loggerId >= LOG_ID_START ? loggerRegistry().findLoggerById(loggerId) : nullptr;
+    if (!logger || !engineHasManagedObjects()) return 0;
     // Either way the engine sets the call's result itself, and keeps it as the object it is,
     // on every engine: an engine before AGS 3.6.2.7 would keep only the low 32 bits of a bare
     // address.
@@ -83,14 +94,16 @@ intptr_t handleValueFor(int32_t loggerId) {
         return engineValue(managedObjectAddressByKey(handle->engineKey));
     }
     LoggerHandle* handle = handles.makeHandle(loggerId);
-    if (!handle) return 0;
+    if (!handle) {
+        recordReason(logger->scriptName().c_str(), {Cause::NoMemory, 0});
+        return 0;
+    }
     handle->engineKey = registerManagedObject(handle, &callbacks);
     return engineValue(handle);
 }
 
 Logger* liveLoggerAt(intptr_t value) {
-    const LoggerHandle* handle = loggerHandles().handleAt(reinterpret_cast<const void*>(value));
-    return handle ? loggerOf(*handle) : nullptr;
+    return loggerAt(reinterpret_cast<const void*>(value));
 }
 
 int32_t liveLoggerIdAt(intptr_t value) {

@@ -33,8 +33,9 @@ class LoggerTypeCallbacks {
 class LoggerTypeReader {
   public:
     constexpr LoggerTypeReader() = default;
-    // Rebuilds the handle saved under `key` from its bytes and gives it to the engine. Bytes
-    // that are not a handle's (a damaged save) give a handle that leads to no logger.
+    // Rebuilds the handle saved under `key` from its bytes and gives it to the engine: it
+    // leads to the logger they name once the restore is over (registry/logger_handles.h).
+    // Bytes that are not a handle's (a damaged save) give a handle that leads to no logger.
     virtual void Unserialize(int key, const char* data, int size);
 };
 
@@ -43,7 +44,7 @@ void registerLoggerType();
 
 // The script value for the logger of `loggerId`: its handle's address, the handle made and
 // registered when it has none. 0 (null in script) when `loggerId` is no live logger's, the
-// engine has no managed objects or no handle can be had.
+// engine has no managed objects or no handle can be had (the reason is told for that one).
 intptr_t handleValueFor(int32_t loggerId);
 
 // The live logger behind a script value, or null when the value is no handle of ours or its

@@ -126,7 +126,8 @@ constexpr ScriptFunction kTable[] = {
     form<GetFileLimit, ByName>(kInt, "const string loggerName",
                                "The logger's file size limit in kilobytes (0: none)"),
     function(kText, "getLastLoggerError", "", entry<&script::getLastLoggerError>(),
-             "Why the last call that answered LOG_SYS_ERROR failed (empty until one did)"),
+             "Why the last call that answered LOG_SYS_ERROR (or a Logger member null) failed "
+             "(empty until one did)"),
 };
 
 }  // namespace

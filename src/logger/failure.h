@@ -1,5 +1,6 @@
-// Why a call answered LOG_SYS_ERROR, kept as a cause and the system's number so that nothing
-// is composed until a failure has to be told (logger/reasons.h tells it in words).
+// Why a call answered LOG_SYS_ERROR, or a member of the Logger type null, kept as a cause and
+// a number so that nothing is composed until a failure has to be told (logger/reasons.h tells
+// it in words).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,15 @@ enum class Cause : uint8_t {
     FolderNotMade,
     // A call needs the logger's file and it has none, with no failure known that took it.
     NoFile,
+    // What only a null answers, where a function would answer its code: a mode other than
+    // LOG_OVERWRITE and LOG_APPEND (`number`), no logger of the name, none of the id
+    // (`number`), none active, and an engine without the Logger type (`number` its interface,
+    // 0 for no engine).
+    NoSuchMode,
+    NoLoggerNamed,
+    NoLoggerWithId,
+    NoActiveLogger,
+    NoLoggerType,
 };
 
 struct Failure {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "format/utf8_cut.h"
+#include "logger/engine_storage.h"
 #include "logger/log_path.h"
-#include "logger/text_storage.h"
 #include "platform/no_code_at_load.h"
 #include "platform/system_error.h"
 
@@ -90,6 +90,11 @@ class ReasonWriter {
         length_ += length;
     }
     void add(const char* text) { add(text, std::strlen(text)); }
+    // As a script shows an int: "-1".
+    void addSignedNumber(int32_t number) {
+        if (number < 0) add("-");
+        addNumber(number < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(number)) : number);
+    }
     void addNumber(int32_t number) {
         char digits[12];
         std::size_t at = sizeof digits;
@@ -115,6 +120,12 @@ class ReasonWriter {
         add(wordsFor(platform::systemCause(number)));
         addSystemNumber(number);
     }
+    // The engine's interface version: " (interface 26)".
+    void addInterface(int32_t version) {
+        add(" (interface ");
+        addNumber(version);
+        add(")");
+    }
     // " (errno 28)"
     void addSystemNumber(int32_t number) {
         add(" (");
@@ -134,7 +145,7 @@ class ReasonWriter {
 char* reasonBlock() {
     if (!reasonStorage.text) {
         std::size_t granted = 0;
-        char* block = acquireTextStorage(kRoom, granted);
+        char* block = acquireEngineStorage(kRoom, granted);
         if (!block) return nullptr;
         reasonStorage = {block, granted};
     }
@@ -151,7 +162,7 @@ void recordReason(const char* name, const Failure& failure) {
     char* block = reasonBlock();
     if (!block) return;
     ReasonWriter reason(block);
-    reason.addName(name);
+    if (name) reason.addName(name);
     switch (failure.cause) {
         case Cause::System:
             reason.addSystemCause(failure.number);
@@ -166,9 +177,7 @@ void recordReason(const char* name, const Failure& failure) {
             if (failure.number > 0) {
                 reason.add("this engine cannot resolve ");
                 addToken(reason, name);
-                reason.add(" (interface ");
-                reason.addNumber(failure.number);
-                reason.add(")");
+                reason.addInterface(failure.number);
             } else {
                 reason.add("no engine is there to resolve ");
                 addToken(reason, name);
@@ -190,6 +199,29 @@ void recordReason(const char* name, const Failure& failure) {
         case Cause::FolderNotMade:
             reason.add("a folder on the way could not be made: ");
             reason.addSystemCause(failure.number);
+            break;
+        case Cause::NoSuchMode:
+            reason.add("the mode is ");
+            reason.addSignedNumber(failure.number);
+            reason.add(", neither LOG_OVERWRITE (0) nor LOG_APPEND (1)");
+            break;
+        case Cause::NoLoggerNamed:
+            reason.add("no logger has this name");
+            break;
+        case Cause::NoLoggerWithId:
+            reason.add("no logger has the id ");
+            reason.addSignedNumber(failure.number);
+            break;
+        case Cause::NoActiveLogger:
+            reason.add("no logger is active");
+            break;
+        case Cause::NoLoggerType:
+            if (failure.number > 0) {
+                reason.add("this engine has no Logger type");
+                reason.addInterface(failure.number);
+            } else {
+                reason.add("no engine is there for the Logger type");
+            }
             break;
         // A failure that holds no cause of its own tells no more than that.
         case Cause::None:
@@ -220,7 +252,7 @@ const char* lastReason() {
 
 void releaseReasonStorage() {
     if (!reasonStorage.text) return;
-    releaseTextStorage(reasonStorage.text, reasonStorage.granted);
+    releaseEngineStorage(reasonStorage.text, reasonStorage.granted);
     reasonStorage = {};
 }
 

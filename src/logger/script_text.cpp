@@ -2,21 +2,21 @@
 
 #include <cstring>
 
-#include "logger/text_storage.h"
+#include "logger/engine_storage.h"
 
 namespace quillet {
 
 ScriptText::~ScriptText() {
-    if (data_) releaseTextStorage(data_, capacity_);
+    if (data_) releaseEngineStorage(data_, capacity_);
 }
 
 bool ScriptText::assign(const char* text) {
     const std::size_t length = std::strlen(text);
     if (length + 1 > capacity_) {
         std::size_t granted = 0;
-        char* block = acquireTextStorage(length + 1, granted);
+        char* block = acquireEngineStorage(length + 1, granted);
         if (!block) return false;
-        if (data_) releaseTextStorage(data_, capacity_);
+        if (data_) releaseEngineStorage(data_, capacity_);
         data_ = block;
         capacity_ = granted;
     }
@@ -29,10 +29,10 @@ bool ScriptText::assign(const char* text) {
 bool ScriptText::reserve(std::size_t length) {
     if (length + 1 <= capacity_) return true;
     std::size_t granted = 0;
-    char* block = acquireTextStorage(length + 1, granted);
+    char* block = acquireEngineStorage(length + 1, granted);
     if (!block) return false;
     std::memcpy(block, c_str(), length_ + 1);
-    if (data_) releaseTextStorage(data_, capacity_);
+    if (data_) releaseEngineStorage(data_, capacity_);
     data_ = block;
     capacity_ = granted;
     return true;

@@ -1,5 +1,5 @@
 // A text that a script function may hand back to the engine: a logger's name or prefix.
-// It lives in text storage (high on 64-bit hosts) and keeps its block while new texts fit,
+// It lives in engine storage (logger/engine_storage.h) and keeps its block while new texts fit,
 // so the pointer a script was given stays valid until the text is next set.
 #pragma once
 

@@ -69,8 +69,8 @@ class LoggerRegistry {
     // and destroyed. `active` (among them, or nullptr) becomes the active logger, and ids go on
     // after `createdCount`. Room has been reserved.
     void adoptRestored(Logger* const* loggers, int32_t count, Logger* active, int32_t createdCount);
-    // The reason for the most recent LOG_SYS_ERROR any call answered ("" until one did), in
-    // storage a script may be handed (logger/reasons.h).
+    // The reason for the most recent LOG_SYS_ERROR any call answered, or null a Logger member
+    // answered ("" until one did), in storage a script may be handed (logger/reasons.h).
     const char* lastError() const { return lastReason(); }
 
     // The registered loggers in registry order.

@@ -22,7 +22,8 @@ int32_t deleteLoggerById(int32_t loggerId);
 int32_t deleteLoggerByName(const char* loggerName);
 int32_t deleteLoggerAll();
 
-// The reason for the most recent LOG_SYS_ERROR any call answered, "" until one did.
+// The reason for the most recent LOG_SYS_ERROR any call answered, or null a Logger member
+// answered (logger/reasons.h), "" until one did.
 const char* getLastLoggerError();
 
 // Messages: `format` is formatted once with the extra arguments, each read as one

@@ -139,12 +139,13 @@ const char* const kHeaderLines[] = {
     "import int getLoggerFileLimitById(int loggerId);",
     "/// The logger's file size limit in kilobytes (0: none)",
     "import int getLoggerFileLimitByName(const string loggerName);",
-    "/// Why the last call that answered LOG_SYS_ERROR failed (empty until one did)",
+    "/// Why the last call that answered LOG_SYS_ERROR (or a Logger member null) failed (empty "
+    "until one did)",
     "import const string getLastLoggerError();",
 };
 constexpr std::size_t kHeaderLineCount = 109;
 constexpr std::size_t kConstantLines = 32;
-constexpr std::size_t kHeaderBytes = 4874;
+constexpr std::size_t kHeaderBytes = 4900;
 static_assert(std::size(kHeaderLines) == kHeaderLineCount);
 
 // The Logger type's block follows the lines above, each member under its tooltip.
@@ -256,8 +257,9 @@ std::vector<std::string> registrationCalls() {
 }
 
 const std::string kAbortCall = "AbortGame(Engine interface is too old, need newer version of AGS.)";
+// The end of each frame and the room entered (4 | 0x100).
 const std::string kHookCall = "RequestEventHook(260)";
-// SAVEGAME, RESTOREGAME and POSTRESTOREGAME: 0x10 | 0x20 | 0x40000.
+// SAVEGAME, RESTOREGAME and POSTRESTOREGAME (0x10 | 0x20 | 0x40000).
 const std::string kSavedGameHookCall = "RequestEventHook(262192)";
 // Once, at the start: the release decides where returned texts must lie.
 const std::string kVersionCall = "GetEngineVersion()";

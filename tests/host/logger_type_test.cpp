@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -289,6 +290,10 @@ TEST_P(LoggerType, AClosedHandleAnswersNotFoundWithoutLookingAtItsArguments) {
 TEST_P(LoggerType, DisposeReleasesTheHandleAndLeavesTheLogger) {
     const intptr_t a = make("a.log");
     ASSERT_TRUE(host.engine.objects.release(asObject(a)));
+    if (host.engine.release().releasesDroppedObjectsAtNextFrame()) {
+        EXPECT_TRUE(host.engine.objects.isLive(asObject(a))) << "until the next frame";
+        host.drawFrames(1);
+    }
     EXPECT_FALSE(host.engine.objects.isLive(asObject(a)));
     EXPECT_EQ(host.engine.objects.callbackCalls, std::vector<std::string>{"Dispose(false) -> 1"});
     expectInt(on(a, "Info", {slot("through a disposed handle")}), kNotFound, "disposed");
@@ -335,6 +340,55 @@ TEST_P(LoggerType, HandlesLieWhereEveryEngineCanKeepThem) {
     expectNoEngineErrors();
 }
 
+// A member that answers null says why in getLastLoggerError, as it has no code to answer: a
+// script's next call on that null would stop the game. Each row's reason differs from the
+// last, so a reason left over from before cannot pass for it.
+TEST_P(LoggerType, EveryNullAMemberAnswersLeavesItsReason) {
+    const struct {
+        const char* what;
+        const char* member;
+        std::vector<intptr_t> args;
+        const char* reason;  // the whole reason, or its start when it ends in ": "
+    } rows[] = {
+        {"no logger to be active", "get_Active", {}, "no logger is active"},
+        {"an empty name", "Create", {slot(""), slot(kAppend)}, "the name is empty"},
+        {"no such mode",
+         "Create",
+         {slot("x.log"), slot(7)},
+         "x.log: the mode is 7, neither LOG_OVERWRITE (0) nor LOG_APPEND (1)"},
+        {"a file that cannot be opened",
+         "Create",
+         {slot("no/such/x.log"), slot(kAppend)},
+         "no/such/x.log: "},
+        {"a null name", "Find", {slot(nullptr)}, "the name is empty"},
+        {"no logger of that name", "Find", {slot("none.log")}, "none.log: no logger has this name"},
+        {"no logger of that id", "FindById", {slot(99)}, "no logger has the id 99"},
+        {"a negative id", "FindById", {slot(-1)}, "no logger has the id -1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        expectInt(member(row.member, row.args), 0, row.member);
+        const std::string reason = text(call("getLastLoggerError"));
+        const std::string expected = row.reason;
+        if (expected.size() > 2 && expected.compare(expected.size() - 2, 2, ": ") == 0) {
+            EXPECT_EQ(reason.rfind(expected, 0), 0u) << reason;
+            EXPECT_GT(reason.size(), expected.size()) << reason;
+        } else {
+            EXPECT_EQ(reason, expected);
+        }
+    }
+    // A logger there, but none active any more.
+    const int32_t first = create("a.log");
+    create("b.log");
+    ASSERT_EQ(call("deleteLoggerById", {slot(first)}).asInt(), kOk);
+    ASSERT_EQ(call("getActiveLoggerId").asInt(), kNotFound);
+    expectInt(member("get_Active"), 0, "Active");
+    EXPECT_EQ(text(call("getLastLoggerError")), "no logger is active");
+    // What answers a handle leaves the reason as it was.
+    EXPECT_NE(member("Find", {slot("b.log")}).held, 0);
+    EXPECT_EQ(text(call("getLastLoggerError")), "no logger is active");
+}
+
 // Strings are the engine's: they keep their text when the logger changes.
 TEST_P(LoggerType, TextsAreTheEnginesStringsThatOutliveChanges) {
     const intptr_t log = make("first.log");
@@ -358,9 +412,14 @@ class LoggerTypeOnOldEngine : public PluginTest {
 
 TEST_F(LoggerTypeOnOldEngine, CreateAnswersNullAndMakesNoLogger) {
     expectInt(call("Logger::Create", {slot("a.log"), slot(kAppend)}), 0, "Create");
+    expectTextAsRead(host.engine, call("getLastLoggerError"),
+                     "this engine has no Logger type (interface 17)", "Create's reason");
     expectInt(call("getActiveLoggerId"), kNotFound, "no logger");
     create("b.log");
+    ASSERT_EQ(call("Logger::FindById", {slot(99)}).asInt(), 0);
     expectInt(call("Logger::Find", {slot("b.log")}), 0, "Find");
+    expectTextAsRead(host.engine, call("getLastLoggerError"),
+                     "this engine has no Logger type (interface 17)", "Find's reason");
 }
 
 // A save keeps each handle's logger id; a restore, in the engine's order, disposes of every
@@ -597,6 +656,162 @@ TEST_P(LoggerType, EveryMemberLinksUnderTheNameAScriptImportsItBy) {
     EXPECT_EQ(lines("linked.log"), expected);
 }
 
+// A saved handle holds its logger's id and name, and leads to a logger only when it is the one
+// the save knew: the one the registry's restore brought back, or, when the restore was refused
+// or the save holds no Quillet data, a live logger bearing both. In the engine's order the
+// handles are rebuilt before the registry's data comes (RESTOREGAME, none for a save without
+// it) and POSTRESTOREGAME comes last, so no rebuilt handle can be judged at its rebuilding.
+// Once it leads to a logger it stays that logger's, whatever file the logger changes to.
+// The rule is the same on every engine, and each row runs the game afresh: on one engine, so
+// that this suite's many loads of the plugin (each keeps its storage mapped) grow by no more.
+class SavedHandles : public LoggerType {};
+
+TEST_P(SavedHandles, LeadOnlyToTheLoggerTheSaveKnew) {
+    enum class Save { Whole, Damaged, WithoutQuilletData };
+    const struct Row {
+        const char* what;
+        Save save;
+        bool runAgain;            // the player quits and starts the game again before the restore
+        const char* nowAtId1;     // the file id 1 has at the restore (null: none is live)
+        const char* leadsToFile;  // the file the handle leads to (null: a closed handle)
+    } rows[] = {
+        {"whole, another run whose id 1 is another file", Save::Whole, true, "y.log", "story.log"},
+        {"whole, the same run, the logger on another file since", Save::Whole, false, "y.log",
+         "story.log"},
+        {"damaged, another run whose id 1 is another file", Save::Damaged, true, "y.log", nullptr},
+        {"no Quillet data, another run whose id 1 is another file", Save::WithoutQuilletData, true,
+         "y.log", nullptr},
+        {"damaged, another run whose id 1 bears the saved name", Save::Damaged, true, "story.log",
+         "story.log"},
+        {"no Quillet data, another run with no logger", Save::WithoutQuilletData, true, nullptr,
+         nullptr},
+        {"damaged, the same run, the logger as saved", Save::Damaged, false, "story.log",
+         "story.log"},
+        {"no Quillet data, the same run, the logger as saved", Save::WithoutQuilletData, false,
+         "story.log", "story.log"},
+        {"damaged, the same run, the logger on another file since", Save::Damaged, false, "y.log",
+         nullptr},
+        {"no Quillet data, the same run, the logger on another file since",
+         Save::WithoutQuilletData, false, "y.log", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string error;
+        host.stop();
+        host.savedGames.clear();
+        ASSERT_TRUE(host.start(plugin_host::defaultPluginPath(), error)) << error;
+        const intptr_t story = make("story.log");
+        ASSERT_EQ(on(story, "get_ID").asInt(), 1);
+        const int32_t key = host.engine.objects.keyByAddress(asObject(story));
+        ASSERT_TRUE(host.saveGame(1));
+        std::optional<std::vector<unsigned char>>& data = host.savedGames.at(1).pluginData;
+        ASSERT_TRUE(data.has_value());
+        if (row.save == Save::Damaged) data->resize(20);
+        if (row.save == Save::WithoutQuilletData) data.reset();
+
+        if (row.runAgain) {
+            host.stop();
+            ASSERT_TRUE(host.start(plugin_host::defaultPluginPath(), error)) << error;
+            if (row.nowAtId1) {
+                ASSERT_EQ(create(row.nowAtId1), 1);
+            }
+        } else if (std::string(row.nowAtId1) != "story.log") {
+            ASSERT_EQ(call("changeLoggerLogFileById", {slot(1), slot(row.nowAtId1), slot(kAppend)})
+                          .asInt(),
+                      kOk);
+        }
+        ASSERT_TRUE(host.restoreGame(1));
+        expectNoEngineErrors();
+        const intptr_t rebuilt = reinterpret_cast<intptr_t>(host.engine.objects.addressByKey(key));
+        ASSERT_NE(rebuilt, 0);
+        if (!row.leadsToFile) {
+            expectInt(on(rebuilt, "get_Valid"), 0, "a closed handle");
+            expectInt(on(rebuilt, "Warn", {slot("nowhere")}), kNotFound, "a closed handle");
+            if (row.nowAtId1) {
+                // The logger of id 1 lives on, and has a handle of its own.
+                const intptr_t found = member("FindById", {slot(1)}).held;
+                ASSERT_NE(found, 0);
+                EXPECT_NE(found, rebuilt);
+                expectString(on(found, "get_FileName"), row.nowAtId1, "the live logger");
+            }
+            continue;
+        }
+        // The handle was judged by the restore, before the script ran on: a change of file,
+        // even before the handle's first use, is no reason to let go of the logger.
+        EXPECT_EQ(text(call("getLoggerNameById", {slot(1)})), row.leadsToFile);
+        ASSERT_EQ(
+            call("changeLoggerLogFileById", {slot(1), slot("again.log"), slot(kAppend)}).asInt(),
+            kOk);
+        expectInt(on(rebuilt, "get_ID"), 1, "the saved logger");
+        expectString(on(rebuilt, "get_FileName"), "again.log", "the saved logger");
+        EXPECT_EQ(member("FindById", {slot(1)}).held, rebuilt) << "one handle per logger";
+        expectInt(on(rebuilt, "ChangeFile", {slot("moved.log"), slot(kAppend)}), kOk, "ChangeFile");
+        expectInt(on(rebuilt, "get_Valid"), 1, "after its own change of file");
+    }
+}
+
+// Handles by the thousand, past the store's first step of 2048: on an engine of each address
+// rule, and on 4.0, which lets go of a dropped handle only at the next frame.
+class ManyHandles : public LoggerType {};
+
+// The handles grow with the loggers: each lies where the engine keeps it, leads to its own
+// logger, and stays where it was while the store grows.
+TEST_P(ManyHandles, EveryLoggerHasOneHoweverManyThereAre) {
+    constexpr int kLoggers = 2200;
+    std::vector<intptr_t> held;
+    for (int i = 0; i < kLoggers; ++i) {
+        const EngineResult made = member("Create", {slot("many.log"), slot(kAppend)});
+        ASSERT_NE(made.held, 0) << "logger " << i + 1 << ": " << text(call("getLastLoggerError"));
+        ASSERT_TRUE(host.engine.objects.hold(made.asObject()));
+        held.push_back(made.held);
+        // Each logger lets go of its file and lives on without one: the files a process may
+        // have open are the system's limit (1024 by default on Linux), not what is tried here.
+        ASSERT_EQ(on(made.held, "ChangeFile", {slot("missing/many.log"), slot(kAppend)}).asInt(),
+                  kSysError);
+    }
+    EXPECT_EQ(std::set<intptr_t>(held.begin(), held.end()).size(), held.size());
+    for (int i = 0; i < kLoggers; ++i) {
+        expectWhereTheEngineKeepsIt(host.engine, held[i], "handle " + std::to_string(i + 1));
+        ASSERT_EQ(on(held[i], "get_ID").asInt(), i + 1);
+    }
+    EXPECT_EQ(member("FindById", {slot(kLoggers)}).held, held.back());
+    expectInt(on(held.back(), "ChangeFile", {slot("many.log"), slot(kAppend)}), kOk, "ChangeFile");
+    expectInt(on(held.back(), "Warn", {slot("the last")}), kOk, "Warn");
+    expectInt(on(held.back(), "Close"), kOk, "Close");
+    const std::vector<std::string> written = lines("many.log");
+    ASSERT_GE(written.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(written.end() - 3, written.end()),
+              (std::vector<std::string>{kStart, "the last", kStop}));
+    expectNoEngineErrors();
+}
+
+// A game may drop handles and make new ones by the thousand in one frame. AGS 4.0 lets go of a
+// dropped handle only at the next frame, so until then the dropped and the new ones are all
+// there; then every one is let go of, and the next frame's handles take their entries.
+TEST_P(ManyHandles, DroppedAndMadeByTheThousandInOneFrameAllWork) {
+    constexpr int kMade = 2200;
+    const bool releasedLater = host.engine.release().releasesDroppedObjectsAtNextFrame();
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        for (int i = 0; i < kMade; ++i) {
+            // Logger* one = Logger.Create("one.log"); one.Warn(...); one.Close(); one = null;
+            const EngineResult made = member("Create", {slot("one.log"), slot(kAppend)});
+            ASSERT_NE(made.held, 0)
+                << "handle " << i + 1 << ": " << text(call("getLastLoggerError"));
+            ASSERT_TRUE(host.engine.objects.hold(made.asObject()));
+            ASSERT_EQ(on(made.held, "Warn", {slot("%d"), slot(i)}).asInt(), kOk);
+            ASSERT_EQ(on(made.held, "Close").asInt(), kOk);
+            ASSERT_TRUE(host.engine.objects.release(made.asObject()));
+        }
+        EXPECT_EQ(host.engine.objects.liveCount(), releasedLater ? kMade : 0u);
+        host.drawFrames(1);
+        EXPECT_EQ(host.engine.objects.liveCount(), 0u);
+    }
+    // Each logger's start marker, its line and its stop marker.
+    EXPECT_EQ(lines("one.log").size(), 2u * kMade * 3);
+    expectNoEngineErrors();
+}
+
 std::vector<plugin_host::EngineVersion> typeEngines() {
     std::vector<plugin_host::EngineVersion> engines = {plugin_host::EngineVersion::ofInterface(18)};
     for (const plugin_host::EngineVersion& release : releasesOfEachRule()) {
@@ -606,6 +821,14 @@ std::vector<plugin_host::EngineVersion> typeEngines() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LoggerType, ::testing::ValuesIn(typeEngines()), versionName);
+INSTANTIATE_TEST_SUITE_P(Engines, ManyHandles,
+                         ::testing::Values(*plugin_host::EngineVersion::ofRelease("3.6.0.60"),
+                                           *plugin_host::EngineVersion::ofRelease("3.6.3"),
+                                           *plugin_host::EngineVersion::ofRelease("4.0.0.1")),
+                         versionName);
+INSTANTIATE_TEST_SUITE_P(Engine, SavedHandles,
+                         ::testing::Values(*plugin_host::EngineVersion::ofRelease("3.6.3")),
+                         versionName);
 
 }  // namespace
 }  // namespace quillet::host_test

@@ -318,8 +318,15 @@ TEST(QuilletRunEngine, TheTokensLeadWhereTheOptionsSay) {
 // A game made for an older engine gets what one for 3.6.3 gets: the handles and texts as the
 // engine of each release reads them (results kept to 32 bits before 3.6.2.7), every member
 // linked (a suffix of three digits stripped by no engine before 3.6.2.4), the saves restored.
-// Only the line that names the engine comes first.
+// Only the line that names the engine comes first. So does 4.0 but for the time it lets go of
+// a dropped handle, at the next frame: the Dispose(false) calls are left out for it.
 TEST(QuilletRunEngine, AScriptRunsOnEveryReleaseAsOnTheNewest) {
+    const auto withoutDroppedHandles = [](std::string out) {
+        const std::string line = "engine: Dispose(false) -> 1\n";
+        for (std::size_t at; (at = out.find(line)) != std::string::npos;)
+            out.erase(at, line.size());
+        return out;
+    };
     for (const char* example : {"logger-type", "saved-games-restore"}) {
         const std::string script =
             shellWord(std::string(QUILLET_EXAMPLES_DIR "/") + example + ".calls");
@@ -336,7 +343,12 @@ TEST(QuilletRunEngine, AScriptRunsOnEveryReleaseAsOnTheNewest) {
             ASSERT_EQ(olderOut.rfind(named, 0), 0u) << olderOut;
             const std::size_t rest = olderOut.find("\n\n");
             ASSERT_NE(rest, std::string::npos);
-            EXPECT_EQ(olderOut.substr(rest + 2), newestOut);
+            if (std::string(release) == "4.0.0.1") {
+                EXPECT_EQ(withoutDroppedHandles(olderOut.substr(rest + 2)),
+                          withoutDroppedHandles(newestOut));
+            } else {
+                EXPECT_EQ(olderOut.substr(rest + 2), newestOut);
+            }
         }
     }
 }

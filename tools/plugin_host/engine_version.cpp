@@ -97,4 +97,8 @@ bool EngineVersion::stripsOnlyShortSuffixes() const {
     return before(3, 6, 2, 4);
 }
 
+bool EngineVersion::releasesDroppedObjectsAtNextFrame() const {
+    return !before(4, 0, 0, 0);
+}
+
 }  // namespace quillet::plugin_host

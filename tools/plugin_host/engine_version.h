@@ -39,6 +39,9 @@ struct EngineVersion {
     // An engine before 3.6.2.4, looking an import up, strips a "^N" suffix of one or two digits
     // only: "Logger::Warn^101" is found only under that very name.
     bool stripsOnlyShortSuffixes() const;
+    // An engine from 4.0 on lets go of an object whose last reference the script dropped only
+    // at the next frame, not at once as 3.6 does.
+    bool releasesDroppedObjectsAtNextFrame() const;
 };
 
 }  // namespace quillet::plugin_host

@@ -329,6 +329,7 @@ FakeEngine::FakeEngine(const EngineVersion& version) : release_(version) {
         }
     }
     object_ = {table_.data(), interfaceVersion, 1, this};
+    objects.releaseDroppedAtNextFrame(version.releasesDroppedObjectsAtNextFrame());
     liveObjects().insert(&object_);
 }
 

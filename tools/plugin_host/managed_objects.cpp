@@ -1,6 +1,7 @@
 #include "managed_objects.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace quillet::plugin_host {
 
@@ -97,7 +98,15 @@ int32_t ManagedObjects::dropReference(const void* address, bool force) {
     Object& object = objects_[key];
     if (object.references > 0) --object.references;
     const int32_t left = object.references;
-    if (left == 0 || force) dispose(key, force);
+    if (force) {
+        dispose(key, true);
+    } else if (left == 0) {
+        if (releaseDroppedLater_) {
+            dropped_.push_back(key);
+        } else {
+            dispose(key, false);
+        }
+    }
     return left;
 }
 
@@ -129,6 +138,16 @@ void ManagedObjects::dispose(int32_t key, bool force) {
                             std::to_string(answer));
 }
 
+void ManagedObjects::releaseDropped() {
+    if (dropped_.empty()) return;
+    const std::vector<int32_t> dropped = std::move(dropped_);
+    dropped_.clear();
+    for (int32_t key : dropped) {
+        const auto found = objects_.find(key);
+        if (found != objects_.end() && found->second.references == 0) dispose(key, false);
+    }
+}
+
 void ManagedObjects::collect() {
     std::vector<int32_t> unheld;
     for (const auto& [key, object] : objects_) {
@@ -138,6 +157,7 @@ void ManagedObjects::collect() {
 }
 
 void ManagedObjects::disposeAll(bool force) {
+    dropped_.clear();
     while (!objects_.empty()) dispose(objects_.begin()->first, force);
 }
 

@@ -54,10 +54,17 @@ class ManagedObjects {
     int32_t dropReference(const void* address, bool force);
 
     // What a script does with a value the plugin returned: a variable takes it (one
-    // reference more) or lets it go (one fewer: Dispose(false) at 0). Answers whether the
-    // address is a live object; an address no object has is recorded in `errors`.
+    // reference more) or lets it go (one fewer: Dispose(false) at 0, or at the next frame for
+    // an engine that releases them then). Answers whether the address is a live object; an
+    // address no object has is recorded in `errors`.
     bool hold(const void* address);
     bool release(const void* address);
+    // As AGS 4.0 does: an object whose last reference went is let go of at the next frame
+    // (releaseDropped), and one a script took again by then stays.
+    void releaseDroppedAtNextFrame(bool later) { releaseDroppedLater_ = later; }
+    // The next frame's start: Dispose(false) for every object dropped since that no reference
+    // holds now.
+    void releaseDropped();
 
     // The engine's garbage collection: Dispose(false) for every object no variable holds.
     void collect();
@@ -100,6 +107,9 @@ class ManagedObjects {
     int32_t nextKey_ = 1;
     // Saved objects waiting for their reader to register them, during restore().
     std::map<int32_t, int32_t> pendingReferences_;
+    bool releaseDroppedLater_ = false;
+    // The keys of the objects dropped to no reference, to be let go of at the next frame.
+    std::vector<int32_t> dropped_;
 };
 
 }  // namespace quillet::plugin_host

@@ -174,6 +174,7 @@ void PluginHost::drawFrames(uint64_t frames) {
         reinterpret_cast<intptr_t (*)(int, intptr_t)>(library.symbol("AGS_EngineOnEvent"));
     const bool asked = onEvent && (engine.requestedEvents() & kEventFrameDrawn);
     for (uint64_t i = 0; i < frames; ++i) {
+        engine.objects.releaseDropped();
         ++engine.framesDrawn;
         if (asked) onEvent(kEventFrameDrawn, 0);
     }

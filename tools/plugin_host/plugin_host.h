@@ -106,7 +106,8 @@ class PluginHost {
     // room-entered event with the room's number.
     void enterRoom(int32_t room);
     // The engine draws `frames` frames, sending the end-of-frame event after each one to a
-    // plugin that asked for it.
+    // plugin that asked for it. An engine that lets go of dropped objects at the next frame
+    // (4.0) does so as each frame begins.
     void drawFrames(uint64_t frames);
 
     // Saves the game in `slot` as the engine's SaveGameSlot does: PRESAVEGAME, then the

@@ -1,4 +1,4 @@
-#include "logger/text_storage.h"
+#include "logger/engine_storage.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,12 +8,14 @@
 #include "platform/no_code_at_load.h"
 
 // The heap cannot be used on 64-bit hosts: non-PIE engines and 64-bit Windows both hand out
-// heap blocks below 4 GiB, which the engine would read back as numbers. Storage the plugin
+// heap blocks below 4 GiB, which an engine of AGS 3.6.2.7 or later would read back as numbers,
+// and elsewhere the heap lies above 4 GiB, out of an older engine's reach. Storage the plugin
 // maps itself lands high there (mmap without a hint; VirtualAlloc top-down in regions well
-// under 64 MiB, the size above which Wine places even top-down regions low). So small texts
+// under 64 MiB, the size above which Wine places even top-down regions low). So small blocks
 // are carved out of 64 KiB regions of our own, in power-of-two classes with a free list each,
-// and larger ones get a mapping each, given back to the OS on release. For an engine that keeps
-// results to 32 bits the regions and mappings are asked for below 2 GiB instead.
+// and larger ones get a mapping each, given back to the OS on release. Under the rule of an
+// engine that keeps results to 32 bits the regions and mappings are asked for below 2 GiB
+// instead.
 //
 // The plugin is only ever called from the engine's script thread, so there are no locks.
 // Regions stay mapped until the process ends: a process with a few hundred loggers uses one
@@ -47,7 +49,7 @@ struct Pool {
     char* carve;                   // the unused rest of the newest region
     char* carveEnd;
     std::uintptr_t nextHint;  // see mapHigh
-    bool low;                 // see placeTextStorageLow
+    AddressRule rule;         // see followAddressRule
 };
 static_assert(kNoCodeAtLoadOrUnload<Pool>);
 Pool pool{};
@@ -92,11 +94,11 @@ char* mapHigh(std::size_t bytes) {
     return block;
 }
 
-// The free lists and the region being carved serve both placements: a module is placed once,
+// The free lists and the region being carved serve both rules: a module is told its rule once,
 // when its engine starts it, before it holds any text. Only a second engine starting the same
-// module (a test's) finds blocks of the other placement, which the boundary answers for.
+// module (a test's) finds blocks of the other rule, which the boundary answers for.
 char* mapStorage(std::size_t bytes) {
-    if (pool.low) {
+    if (pool.rule == AddressRule::Below2GiB) {
         if (char* block = platform::mapMemoryBelow2GiB(bytes)) return block;
     }
     return mapHigh(bytes);
@@ -143,11 +145,11 @@ char* acquireSmall(int index) {
 
 }  // namespace
 
-void placeTextStorageLow(bool low) {
-    pool.low = low;
+void followAddressRule(AddressRule rule) {
+    pool.rule = rule;
 }
 
-char* acquireTextStorage(std::size_t bytes, std::size_t& granted) {
+char* acquireEngineStorage(std::size_t bytes, std::size_t& granted) {
     granted = 0;
     if (!kPointersAreWide) {
         // A 32-bit engine takes every result for what the script expects; the heap will do.
@@ -170,7 +172,7 @@ char* acquireTextStorage(std::size_t bytes, std::size_t& granted) {
     return block;
 }
 
-void releaseTextStorage(char* block, std::size_t granted) {
+void releaseEngineStorage(char* block, std::size_t granted) {
     if (!block) return;
     if (!kPointersAreWide) {
         std::free(block);

@@ -1,4 +1,4 @@
-#include "logger/text_storage.h"
+#include "logger/engine_storage.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +25,14 @@ struct Block {
 
 Block acquire(std::size_t bytes) {
     Block block{nullptr, 0};
-    block.data = acquireTextStorage(bytes, block.granted);
+    block.data = acquireEngineStorage(bytes, block.granted);
     return block;
 }
 
 // Covers class edges, the largest class, and a request that gets a mapping of its own.
 constexpr std::size_t kSizes[] = {0, 1, 31, 32, 33, 4096, 4097, 100000};
 
-TEST(TextStorage, EverySizeGetsAWritableHighBlockOfAtLeastThatSize) {
+TEST(EngineStorage, EverySizeGetsAWritableHighBlockOfAtLeastThatSize) {
     for (std::size_t bytes : kSizes) {
         SCOPED_TRACE(bytes);
         const Block block = acquire(bytes);
@@ -42,11 +42,11 @@ TEST(TextStorage, EverySizeGetsAWritableHighBlockOfAtLeastThatSize) {
         EXPECT_TRUE(isHigh(block.data)) << static_cast<const void*>(block.data);
         std::memset(block.data, 0x5a, block.granted);
         EXPECT_EQ(block.data[block.granted - 1], 0x5a);
-        releaseTextStorage(block.data, block.granted);
+        releaseEngineStorage(block.data, block.granted);
     }
 }
 
-TEST(TextStorage, LiveBlocksNeverOverlap) {
+TEST(EngineStorage, LiveBlocksNeverOverlap) {
     std::vector<Block> blocks;
     for (int round = 0; round < 300; ++round) {
         for (std::size_t bytes : kSizes) {
@@ -58,7 +58,7 @@ TEST(TextStorage, LiveBlocksNeverOverlap) {
         // Churn, so that later blocks come from free lists as well as fresh regions.
         if (round % 3 == 2) {
             for (int i = 0; i < 4; ++i) {
-                releaseTextStorage(blocks.back().data, blocks.back().granted);
+                releaseEngineStorage(blocks.back().data, blocks.back().granted);
                 blocks.pop_back();
             }
         }
@@ -71,23 +71,23 @@ TEST(TextStorage, LiveBlocksNeverOverlap) {
             }
         }
     }
-    for (const Block& block : blocks) releaseTextStorage(block.data, block.granted);
+    for (const Block& block : blocks) releaseEngineStorage(block.data, block.granted);
 }
 
-TEST(TextStorage, ReleasedSmallBlocksAreReused) {
+TEST(EngineStorage, ReleasedSmallBlocksAreReused) {
     for (std::size_t bytes : {1, 33, 100, 4096}) {
         SCOPED_TRACE(bytes);
         const Block first = acquire(bytes);
         ASSERT_NE(first.data, nullptr);
-        releaseTextStorage(first.data, first.granted);
+        releaseEngineStorage(first.data, first.granted);
         const Block second = acquire(bytes);
         EXPECT_EQ(second.data, first.data);
         EXPECT_EQ(second.granted, first.granted);
-        releaseTextStorage(second.data, second.granted);
+        releaseEngineStorage(second.data, second.granted);
     }
 }
 
-TEST(TextStorage, ManySmallBlocksAreAllHighAndComeBackAfterRelease) {
+TEST(EngineStorage, ManySmallBlocksAreAllHighAndComeBackAfterRelease) {
     constexpr int kCount = 10000;
     std::set<char*> first;
     std::vector<Block> blocks;
@@ -99,7 +99,7 @@ TEST(TextStorage, ManySmallBlocksAreAllHighAndComeBackAfterRelease) {
         blocks.push_back(block);
     }
     EXPECT_EQ(first.size(), static_cast<std::size_t>(kCount));
-    for (const Block& block : blocks) releaseTextStorage(block.data, block.granted);
+    for (const Block& block : blocks) releaseEngineStorage(block.data, block.granted);
     if (!kWide) return;  // the heap makes no promise about reuse
 
     blocks.clear();
@@ -109,18 +109,18 @@ TEST(TextStorage, ManySmallBlocksAreAllHighAndComeBackAfterRelease) {
         EXPECT_EQ(first.count(block.data), 1u) << "block " << i << " not reused";
         blocks.push_back(block);
     }
-    for (const Block& block : blocks) releaseTextStorage(block.data, block.granted);
+    for (const Block& block : blocks) releaseEngineStorage(block.data, block.granted);
 }
 
-TEST(TextStorage, RefusedRequestsGiveNullAndNoCapacity) {
+TEST(EngineStorage, RefusedRequestsGiveNullAndNoCapacity) {
     for (std::size_t bytes : {SIZE_MAX, SIZE_MAX / 2}) {
         SCOPED_TRACE(bytes);
         if (!kWide && bytes != SIZE_MAX) continue;  // a 32-bit heap might grant half of all
         std::size_t granted = 123;
-        EXPECT_EQ(acquireTextStorage(bytes, granted), nullptr);
+        EXPECT_EQ(acquireEngineStorage(bytes, granted), nullptr);
         EXPECT_EQ(granted, 0u);
     }
-    releaseTextStorage(nullptr, 32);  // must be harmless
+    releaseEngineStorage(nullptr, 32);  // must be harmless
 }
 
 }  // namespace
