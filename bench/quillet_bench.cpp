@@ -231,20 +231,26 @@ class QuilletMessage : public QuilletLoggers {
 constexpr int kFrameDrawnEvent = 4;
 using EngineEventHandler = intptr_t (*)(int, intptr_t);
 
+EngineEventHandler engineEventHandler() {
+    auto onEvent =
+        reinterpret_cast<EngineEventHandler>(plugin().library.symbol("AGS_EngineOnEvent"));
+    if (!onEvent) {
+        std::fprintf(stderr, "quillet_bench: the plugin exports no AGS_EngineOnEvent\n");
+        std::exit(1);
+    }
+    return onEvent;
+}
+
 // log(LOG_LEVEL_WARN, ...) on one logger while the game is in room 3 (as the engine's
 // room-entered event told the plugin); with `framesGoBy`, the engine draws a frame every 16
-// messages, as in a game that logs some 600 lines a second at 40 frames a second.
+// messages, as in a game that logs some 600 lines a second at 40 frames a second, and each
+// frame's end hands what the file buffer holds to the system.
 class QuilletMessageInRoom : public QuilletMessage {
   public:
-    QuilletMessageInRoom(int32_t options, bool framesGoBy)
-        : QuilletMessage(kLog, 1, options, 4),
+    QuilletMessageInRoom(int32_t options, bool framesGoBy, const char* prefix = kPrefix)
+        : QuilletMessage(kLog, 1, options, 4, scoreOfBob(), prefix),
           framesGoBy_(framesGoBy),
-          onEvent_(
-              reinterpret_cast<EngineEventHandler>(plugin().library.symbol("AGS_EngineOnEvent"))) {
-        if (!onEvent_) {
-            std::fprintf(stderr, "quillet_bench: the plugin exports no AGS_EngineOnEvent\n");
-            std::exit(1);
-        }
+          onEvent_(engineEventHandler()) {
         plugin().enterRoom(3);
     }
     void log(uint64_t i) {
@@ -254,6 +260,18 @@ class QuilletMessageInRoom : public QuilletMessage {
 
   private:
     bool framesGoBy_;
+    EngineEventHandler onEvent_;
+};
+
+// The end-of-frame event alone, each call one, with nothing in any file buffer to hand to the
+// system: 100 loggers, each with its start marker in its line buffer and no line written out.
+class QuilletIdleFrameEnd : public QuilletLoggers {
+  public:
+    QuilletIdleFrameEnd()
+        : QuilletLoggers(100, kDecorated, 4, kPrefix), onEvent_(engineEventHandler()) {}
+    void log(uint64_t) { onEvent_(kFrameDrawnEvent, 0); }
+
+  private:
     EngineEventHandler onEvent_;
 };
 
@@ -427,6 +445,11 @@ void addCases() {
                                   true);
     addCase<QuilletMessage>("quillet/decorated-longer/4", kLog, 1, kDecorated, 4, scoreOfBob(),
                             kLongerPrefix);
+    // The line as long, the frames going by: their ends' writes without the frame's stamp.
+    addCase<QuilletMessageInRoom>("quillet/decorated-longer/4/frames", kDecorated, true,
+                                  kLongerPrefix);
+    // A frame's end that finds nothing to flush, however many loggers there are.
+    addCase<QuilletIdleFrameEnd>("quillet/frame-end/idle/100");
     // Every write-out handed to the system at once: one write per 4 or 20 lines.
     addCase<QuilletMessage>("quillet/decorated/4/flush", kLog, 1,
                             kDecorated | quillet::LOG_OPT_FLUSH, 4);

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "logger/engine_lines.h"
+#include "logger/line_end.h"
 #include "logger/log_constants.h"
+#include "logger/log_file.h"
 #include "logger/log_path.h"
 #include "logger/reasons.h"
 #include "support/log_lines.h"
@@ -51,6 +53,12 @@ struct RedirectableLogger : Logger {
         return file().open(path, LOG_OVERWRITE, earlier);
     }
 };
+
+// Opens `path` under `file`, emptied, as a logger's LOG_OVERWRITE opening does.
+bool openEmptied(LogFile& file, const std::string& path) {
+    EarlierLines earlier;
+    return file.open(path.c_str(), LOG_OVERWRITE, earlier);
+}
 
 // A switched-on logger without a file: what it stores stays in its buffer to be looked at.
 struct Detached {
@@ -451,6 +459,110 @@ TEST_F(LoggerTest, ResizingWithoutFileDropsBufferedLines) {
     ASSERT_EQ(logger.open(logPath.c_str(), false, LOG_OVERWRITE), LOG_OK);
     EXPECT_EQ(logger.close(), LOG_OK);
     EXPECT_EQ(lines(logPath), (Lines{kStart, kStop}));
+}
+
+// ---- The file buffer's wait ----
+
+// A line put into a log file's buffer, as a write-out puts it.
+void putLine(LogFile& file, const std::string& text) {
+    const std::size_t bytes = lineBytes(text.c_str(), text.size());
+    ASSERT_TRUE(file.makeRoomFor(bytes));
+    file.stage(text.c_str(), text.size(), bytes);
+    file.publishStaged();
+}
+
+// The steady clock as a test sets it, counting its readings.
+struct TestClock {
+    static uint32_t now;
+    static int readings;
+    static uint32_t read() {
+        ++readings;
+        return now;
+    }
+    explicit TestClock(uint32_t start) {
+        now = start;
+        readings = 0;
+    }
+};
+uint32_t TestClock::now = 0;
+int TestClock::readings = 0;
+
+// Two write-outs, the clock reading `first` and then `later`: the first one's bytes wait from
+// then on, and the second flushes them only when they have waited longer than a quarter
+// second, also where the clock's 32 bits wrapped round in between.
+TEST_F(LoggerTest, AWriteOutFlushesTheBytesThatWaitedLongerThanAQuarterSecond) {
+    const struct {
+        const char* what;
+        uint32_t first;
+        uint32_t later;
+        bool flushed;
+    } cases[] = {
+        {"at once", 1000, 1000, false},
+        {"a quarter second", 1000, 1250, false},
+        {"a millisecond more", 1000, 1251, true},
+        {"across the wrap, 96 ms", 0xFFFFFFF0u, 0x50, false},
+        {"across the wrap, 272 ms", 0xFFFFFF00u, 0x10, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogFile file;
+        ASSERT_TRUE(openEmptied(file, logPath));
+        TestClock clock(c.first);
+        putLine(file, "first");
+        EXPECT_TRUE(file.flushIfWaitedLong(&TestClock::read));
+        putLine(file, "second");
+        TestClock::now = c.later;
+        EXPECT_TRUE(file.flushIfWaitedLong(&TestClock::read));
+        EXPECT_EQ(lines(logPath), (c.flushed ? Lines{"first", "second"} : Lines{}));
+        EXPECT_EQ(file.holdsBytes(), !c.flushed);
+        EXPECT_EQ(TestClock::readings, 2);
+    }
+}
+
+// The wait begins with the first byte held, not at a write-out that found the buffer empty
+// (which reads no clock), and begins again after every flush (a frame's end, say), whatever
+// waited before.
+TEST_F(LoggerTest, TheWaitStartsWithTheBytesHeldAndAgainAfterEachFlush) {
+    LogFile file;
+    ASSERT_TRUE(openEmptied(file, logPath));
+    TestClock clock(0);
+    EXPECT_TRUE(file.flushIfWaitedLong(&TestClock::read));
+    EXPECT_EQ(TestClock::readings, 0);
+    const auto writeOut = [&](const char* line, uint32_t now) {
+        putLine(file, line);
+        TestClock::now = now;
+        EXPECT_TRUE(file.flushIfWaitedLong(&TestClock::read)) << line;
+    };
+    writeOut("a", 300);
+    writeOut("b", 500);
+    EXPECT_EQ(lines(logPath), Lines{});
+    ASSERT_TRUE(file.flush());
+    EXPECT_EQ(lines(logPath), (Lines{"a", "b"}));
+
+    writeOut("c", 600);
+    writeOut("d", 850);
+    EXPECT_EQ(lines(logPath), (Lines{"a", "b"}));
+    writeOut("e", 851);
+    EXPECT_EQ(lines(logPath), (Lines{"a", "b", "c", "d", "e"}));
+    EXPECT_FALSE(file.holdsBytes());
+}
+
+// Write-outs that come fast, as in a burst: past a wait's first eight, only every fourth reads
+// the clock, and the flush comes at the first that does once the quarter second is past.
+TEST_F(LoggerTest, PastAWaitsFirstEightWriteOutsEveryFourthReadsTheClock) {
+    LogFile file;
+    ASSERT_TRUE(openEmptied(file, logPath));
+    TestClock clock(0);
+    Lines written;
+    for (int i = 1; i <= 12; ++i) {
+        const std::string line = "line " + std::to_string(i);
+        putLine(file, line);
+        written.push_back(line);
+        if (i == 9) TestClock::now = 1000;
+        EXPECT_TRUE(file.flushIfWaitedLong(&TestClock::read)) << line;
+        EXPECT_EQ(lines(logPath), (i < 12 ? Lines{} : written)) << line;
+    }
+    EXPECT_EQ(TestClock::readings, 9);
 }
 
 // ---- Opening, reopening and closing ----

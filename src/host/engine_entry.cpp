@@ -72,8 +72,10 @@ intptr_t AGS_EngineOnEvent(int event, intptr_t data) {
             quillet::loggerHandles().checkRebuiltHandles();
             break;
         case kPostRestoreGameEvent:
-            // After a save without Quillet data, which brings no RESTOREGAME.
+            // Last of every restore. After a save without Quillet data, which brings no
+            // RESTOREGAME, the handles are checked against the loggers as they are.
             quillet::loggerHandles().checkRebuiltHandles();
+            restoreEnded();
             break;
         default:
             break;

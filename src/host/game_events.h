@@ -6,12 +6,15 @@
 #include <cstdint>
 
 #include "logger/game_position.h"
+#include "registry/frame_end.h"
 
 namespace quillet::host {
 
-// After each frame's drawing (kFrameDrawnEvent): the frame count moves on.
+// After each frame's drawing (kFrameDrawnEvent): the frame count moves on, and what the file
+// buffers hold goes to the system.
 inline void frameDrawn() {
     countFrame();
+    flushAtFrameEnd();
 }
 
 // A room entered (kRoomEnteredEvent), the event's data being its number: the first room, a

@@ -15,6 +15,9 @@ namespace {
 constexpr std::size_t kMostSavedBytes = std::size_t{16} << 20;
 constexpr int32_t kReadStep = 4096;
 
+// Whether the restore under way has brought RESTOREGAME, which restoreEnded answers.
+bool restoreGameCame = false;
+
 void warnWhy(const char* what, const char* why) {
     char line[256];
     std::snprintf(line, sizeof line, "%s: %s", what, why);
@@ -72,12 +75,22 @@ void saveLoggersToEngineFile(int32_t handle) {
 }
 
 void restoreLoggersFromEngineFile(int32_t handle) {
+    restoreGameCame = true;
     std::size_t length = 0;
     const char* why = saved::kMemoryRanOut;
     unsigned char* bytes = readAll(handle, length, why);
     if (bytes) why = saved::restoreLoggers(bytes, length);
     std::free(bytes);
     if (why) warnWhy("the saved game's loggers were not restored, every logger is as it was", why);
+}
+
+void restoreEnded() {
+    if (restoreGameCame) {
+        restoreGameCame = false;
+        return;
+    }
+    saved::markEveryLoggerRestored();
+    warnInEngineLog("the saved game held no logger data, every logger is as it was");
 }
 
 }  // namespace quillet::host

@@ -10,6 +10,8 @@
 
 namespace quillet {
 
+bool LogFile::anyMayHoldBytes_ = false;
+
 LogFile::~LogFile() {
     close();
     std::free(bytes_);
@@ -114,12 +116,22 @@ bool LogFile::makeRoomFor(std::size_t bytes) {
     return bytes <= capacity_ || grow(bytes);
 }
 
+bool LogFile::readWait(SteadyClock clock, uint32_t writeOuts) {
+    if (writeOuts == 1) {
+        waitingSince_ = clock();
+        return true;
+    }
+    // In 32 bits, as the clock wraps round.
+    return static_cast<uint32_t>(clock() - waitingSince_) <= kLongestWait || flush();
+}
+
 bool LogFile::flush() {
     while (start_ < end_) {
         const std::size_t taken = writeSome(bytes_ + start_, end_ - start_);
         if (taken == 0) {
             recordSystemFailure();
             if (platform::refusedForFileSize()) takeBackUnfinishedLine();
+            anyMayHoldBytes_ = true;
             return false;
         }
         start_ += taken;
@@ -237,6 +249,7 @@ void LogFile::forgetHeld() {
     completeBeforePublishing();
     start_ = 0;
     staged_ = 0;
+    writeOutsWaited_ = 0;
 }
 
 }  // namespace quillet

@@ -65,10 +65,39 @@ class LogFile {
     void publishStaged() {
         completeBeforePublishing();
         end_ = staged_;
+        anyMayHoldBytes_ = true;
     }
 
     // Hands every held byte to the system; false when it refused some, which stay.
     bool flush();
+    bool holdsBytes() const { return start_ < end_; }
+    // For the end of a write-out. The bytes held start waiting at the first write-out that
+    // finds them, and a later one flushes them once they have waited longer than kLongestWait
+    // by `clock` (platform::readSteadyMilliseconds): so a game that logs on within one long
+    // frame (a hang), which no frame's end flushes, has its file about a quarter second
+    // behind. The clock is read at each of a wait's first kWriteOutsReadEach write-outs and
+    // then at every kWriteOutsPerReading-th: a wait still young after that many has them
+    // under 32 ms apart, mostly microseconds (a burst), where a reading at each would cost a
+    // short message a fiftieth more, and one in four makes its flush three write-outs late
+    // at most. False when the system refused bytes, which stay.
+    using SteadyClock = uint32_t (*)();
+    static constexpr uint32_t kLongestWait = 250;
+    static constexpr uint32_t kWriteOutsReadEach = 8;
+    static constexpr uint32_t kWriteOutsPerReading = 4;
+    bool flushIfWaitedLong(SteadyClock clock) {
+        if (!holdsBytes()) return true;
+        const uint32_t writeOuts = ++writeOutsWaited_;
+        if (writeOuts > kWriteOutsReadEach && writeOuts % kWriteOutsPerReading != 0) return true;
+        return readWait(clock, writeOuts);
+    }
+    // Whether any LogFile may hold bytes: it may since bytes were last put into a buffer or a
+    // flush left some, unless this was called since (which answers false then, so that the
+    // end of a frame, which flushes every file buffer, has nothing to do and no one to ask).
+    static bool takeWhetherAnyMayHoldBytes() {
+        const bool may = anyMayHoldBytes_;
+        anyMayHoldBytes_ = false;
+        return may;
+    }
 
     // Whether `more` bytes would take a file on a disk that holds something already past
     // `limit` bytes. Pipes and devices have no limit.
@@ -124,6 +153,9 @@ class LogFile {
     // once for that many lines.
     static constexpr std::size_t kFirstCapacity = 8192;
 
+    // flushIfWaitedLong's reading of the clock: the wait's start at its first write-out, or
+    // how long it has been.
+    bool readWait(SteadyClock clock, uint32_t writeOuts);
     bool grow(std::size_t bytes);
     void forgetHeld();
     bool keepPath(const char* path);
@@ -155,6 +187,12 @@ class LogFile {
     std::size_t start_ = 0;
     std::size_t end_ = 0;
     std::size_t staged_ = 0;
+    // The write-outs that have found the held bytes waiting (0: none, nothing waits), since
+    // waitingSince_ by the steady clock.
+    uint32_t writeOutsWaited_ = 0;
+    uint32_t waitingSince_ = 0;
+
+    static bool anyMayHoldBytes_;
 };
 
 }  // namespace quillet

@@ -13,6 +13,7 @@
 #include "logger/rotation.h"
 #include "logger/stamp.h"
 #include "platform/file.h"
+#include "platform/clock.h"
 
 namespace quillet {
 
@@ -147,7 +148,10 @@ int32_t Logger::moveLinesToFileBuffer() {
 
 int32_t Logger::moveLinesAndFlushIfAsked() {
     if (!moveEachLineToFileBuffer()) return refuseForFile();
-    if ((options_ & LOG_OPT_FLUSH) && !file_.flush()) return refuseForFile();
+    if (options_ & LOG_OPT_FLUSH) return file_.flush() ? LOG_OK : refuseForFile();
+    // The lines are in the file buffer whatever the system answers: bytes it refuses stay
+    // there for the next flush, and the call has done what it promises.
+    file_.flushIfWaitedLong(&platform::readSteadyMilliseconds);
     return LOG_OK;
 }
 
@@ -195,6 +199,13 @@ void Logger::deleteNumberedFilesPastKept() {
     numberedFilesToDelete_ = false;
     if (!file_.isOpen()) return;
     removeNumberedFiles(file_.path(), file_.pathLength(), filesKept_ + 1, file_.numberedNames());
+}
+
+void Logger::flushFileBuffer() {
+    // A file a final write has taken from the logger is left alone.
+    if (!file_.isOpen() || !file_.holdsBytes()) return;
+    ChangeLock change;
+    file_.flush();
 }
 
 int32_t Logger::force() {

@@ -65,11 +65,17 @@ class Logger {
     // LineBuffer::makeSlots(capacity): it cannot fail.
     void setBufferLines(int32_t capacity, void* slots);
     // The write-out: moves the buffered lines, oldest first, to the file buffer, which is
-    // flushed when it runs out of room, and with LOG_OPT_FLUSH at the end. LOG_OK when every
-    // line is in the file or waiting in its buffer; LOG_SYS_ERROR when the system refused
-    // bytes or there is no file: the lines that found no room stay buffered, in their order,
-    // and no line is ever written twice.
+    // flushed when it runs out of room, and at the end with LOG_OPT_FLUSH, or when its oldest
+    // byte has waited longer than LogFile::kLongestWait (at most one reading of the steady
+    // clock per write-out, none per message). LOG_OK when every line is in the file or
+    // waiting in its buffer; LOG_SYS_ERROR when the system refused bytes it had to take (to
+    // make room, or with LOG_OPT_FLUSH) or there is no file: the lines that found no room
+    // stay buffered, in their order, and no line is ever written twice.
     int32_t moveLinesToFileBuffer();
+    // The file buffer handed to the system, as at the end of each frame, so that a game
+    // killed outright keeps every line written out before: no system call when it holds
+    // nothing. Bytes the system refuses stay for the next flush, as at a write-out.
+    void flushFileBuffer();
     // A force: the write-out, then a flush whatever the options. What a script asks for when
     // it forces a write, and what a save does, so that another process reading the file sees
     // the lines and a kill a moment later keeps them. LOG_SYS_ERROR as moveLinesToFileBuffer,

@@ -1,6 +1,8 @@
-// The system's clock and the local time, for the stamps of log lines.
+// The system's clock and the local time, for the stamps of log lines; and a steady clock, for
+// how long bytes have waited.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 
 namespace quillet::platform {
@@ -18,5 +20,12 @@ ClockReading readCoarseClock();
 
 // The local date and time of `second`, without reading the time zone anew each time.
 void toLocalTime(std::time_t second, std::tm& local);
+
+// Milliseconds from some fixed moment, as coarse and as cheap as readCoarseClock (a few
+// nanoseconds), never going back when the system's time is set: for waits of a quarter
+// second, which a change of the date must neither lengthen nor cut short. They wrap round
+// every 49 days (as Windows' tick count, which every Windows release has), so a wait is the
+// difference of two readings in these 32 bits.
+uint32_t readSteadyMilliseconds();
 
 }  // namespace quillet::platform

@@ -18,6 +18,12 @@ ClockReading readCoarseClock() {
             static_cast<int>(steps % kStepsPerSecond / 10'000)};
 }
 
+uint32_t readSteadyMilliseconds() {
+    // A value the system keeps at each tick of its timer; GetTickCount64 is not on every
+    // Windows an engine runs on.
+    return GetTickCount();
+}
+
 void toLocalTime(std::time_t second, std::tm& local) {
     localtime_s(&local, &second);
 }

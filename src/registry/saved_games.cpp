@@ -64,7 +64,7 @@ class RestorePlan {
             loggers_[i]->open(state_.loggers[i].name.text, true, LOG_APPEND);
             applySettings(i);
         }
-        for (int32_t i = 0; i < count; ++i) loggers_[i]->markRestored();
+        markEveryLoggerRestored();
     }
 
   private:
@@ -146,6 +146,10 @@ const char* restoreLoggers(const unsigned char* bytes, std::size_t length) {
     if (!plan.prepare()) return kMemoryRanOut;
     plan.apply();
     return nullptr;
+}
+
+void markEveryLoggerRestored() {
+    for (Logger* logger : loggerRegistry().loggers()) logger->markRestored();
 }
 
 }  // namespace quillet::saved

@@ -33,4 +33,8 @@ const char* saveLoggers(ByteSink sink, void* context);
 // Everything that could fail but opening the files is done before anything changes.
 const char* restoreLoggers(const unsigned char* bytes, std::size_t length);
 
+// Every logger that is on stores the restored marker: at the end of restoreLoggers, and after
+// the restore of a saved game that held no data of the loggers, which leaves them as they are.
+void markEveryLoggerRestored();
+
 }  // namespace quillet::saved

@@ -29,6 +29,13 @@
 //                 game goes on and ends normally, with exit code 7
 //   signal-ignored  the same, with the signal ignored: exit code 7 too
 //   force-kill    forces a write (forceLoggerBufferWriteToDisk), then kills itself (SIGKILL)
+//   frames-kill   logs the number of lines the third argument gives, one a frame (the engine's
+//                 end-of-frame event after each), then kills itself: SIGKILL, or on Windows
+//                 TerminateProcess with exit code 9, as End task ends a hung game
+//   hang-kill     logs the number of lines the third argument gives within one frame that
+//                 never ends, the steady clock moving 5 ms on before each (the program's own
+//                 clock_gettime answers for CLOCK_MONOTONIC_COARSE, from 0 when the plugin
+//                 starts), then kills itself (SIGKILL; not on Windows)
 //   file-size     with a file size limit (RLIMIT_FSIZE) of the third argument's bytes, logs
 //                 until a call answers LOG_SYS_ERROR and then ends normally, with exit code 8;
 //                 exit code 4 if no call was refused
@@ -58,12 +65,15 @@ __declspec(dllimport) void* __stdcall SetUnhandledExceptionFilter(void* filter);
 __declspec(dllimport) void __stdcall ExitProcess(unsigned int code);
 __declspec(dllimport) void __stdcall RtlUnwind(void* targetFrame, void* targetIp, void* record,
                                                void* returnValue);
+__declspec(dllimport) void* __stdcall GetCurrentProcess();
+__declspec(dllimport) int __stdcall TerminateProcess(void* process, unsigned int code);
 }
 #else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -95,6 +105,9 @@ std::atomic<bool> crashOnOpen{false};
 // What the interposed write makes of the writes to log files from the crash on.
 std::atomic<bool> unsteadyWrites{false};
 std::atomic<unsigned> unsteadyCount{0};
+// What the interposed clock_gettime answers for the steady clock, in milliseconds, when set.
+std::atomic<bool> steadyClockSet{false};
+std::atomic<uint64_t> steadyMilliseconds{0};
 
 #ifdef _WIN32
 long __stdcall exitFromFilter(void*) {
@@ -252,7 +265,29 @@ EXPORTED int open(const char* path, int flags, ...) {
 }
 // What 32-bit code opens files with, when files may be larger than 2 GiB.
 EXPORTED int open64(const char* path, int flags, ...) noexcept __attribute__((alias("open")));
+
+// The plugin's steady clock (CLOCK_MONOTONIC_COARSE) comes here too, and reads what the mode
+// sets; every other clock goes on to the system.
+EXPORTED int clock_gettime(clockid_t clock, struct timespec* reading) noexcept {
+    if (clock == CLOCK_MONOTONIC_COARSE && steadyClockSet) {
+        const uint64_t milliseconds = steadyMilliseconds;
+        reading->tv_sec = static_cast<time_t>(milliseconds / 1000);
+        reading->tv_nsec = static_cast<long>(milliseconds % 1000 * 1'000'000);
+        return 0;
+    }
+    return static_cast<int>(syscall(SYS_clock_gettime, clock, reading));
+}
 #endif
+
+// Ends the process at once, as a kill from outside does: no handler runs, no clean-up.
+[[noreturn]] void killOutright() {
+#ifdef _WIN32
+    TerminateProcess(GetCurrentProcess(), 9);
+#else
+    raise(SIGKILL);
+#endif
+    std::abort();
+}
 
 int main(int argc, char** argv) {
     if (argc < 3) return kUsage;
@@ -288,13 +323,26 @@ int main(int argc, char** argv) {
     auto call = [host](const char* name, const auto&... args) {
         return host->call(name, args...).asInt();
     };
+    const bool framesGoBy = mode == "frames-kill";
+    const bool hangs = mode == "hang-kill";
+    int logged = quillet::crash_test::kLoggedLines;
+    if (framesGoBy || hangs) {
+        if (argc < 4) return kUsage;
+        logged = std::atoi(argv[3]);
+    }
+#ifndef _WIN32
+    steadyClockSet = hangs;
+#endif
     if (call("createLogger", log, 0) != 1 || call("setLoggerBufferSize", 20) != 0) {
         return kWrongAnswer;
     }
-    for (int i = 1; i <= quillet::crash_test::kLoggedLines; ++i) {
+    for (int i = 1; i <= logged; ++i) {
+        if (hangs) steadyMilliseconds += 5;
         if (call("log", 1, "%s", quillet::crash_test::loggedLine(i).c_str()) != 0)
             return kWrongAnswer;
+        if (framesGoBy) host->drawFrames(1);
     }
+    if (framesGoBy || hangs) killOutright();
 
     if (mode == "null" || mode == "host-handler" || mode == "host-exits") writeNowhere();
 #ifndef _WIN32

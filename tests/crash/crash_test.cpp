@@ -260,7 +260,49 @@ TEST(Crash, AHostThatEndsNormallyAfterTheCrashGetsEachLineOnce) {
 #endif
 }
 
+// A kill that no handler sees (SIGKILL; on Windows End task, TerminateProcess) takes only
+// the lines a write-out has not moved yet: the file buffer goes to the system at the end of
+// every frame. The child logs one line a frame into a buffer of 20 lines, 122 frames, as a game
+// that logs from repeatedly_execute; the write-outs came at lines 20, 40 ... 120 (the buffer's
+// resize wrote the start marker out before the first line), and only lines 121 and 122 were
+// still in the line buffer when it died.
+TEST(Kill, TakesOnlyTheLinesNotWrittenOutByTheLastFrame) {
+    TempDir dir;
+    const std::string log = dir.path("game.log");
+#ifdef _WIN32
+    const Ending ending = runChild({"frames-kill", log, "122"});
+    EXPECT_FALSE(ending.hung);
+    EXPECT_EQ(ending.code, 9u);
+#else
+    expectEnding(runChild({"frames-kill", log, "122"}), SIGKILL, "frames-kill");
+#endif
+    Lines expected{kStart};
+    for (int i = 1; i <= 120; ++i) expected.push_back(loggedLine(i));
+    EXPECT_EQ(lines(log), expected);
+}
+
 #ifndef _WIN32
+
+// A game that hangs while it logs, all within one frame that never ends, and is then killed:
+// at a write-out the file buffer goes to the system once its oldest byte has waited more than
+// a quarter second, so the file is behind by about that much and no more. The child's steady
+// clock moves 5 ms a line; the write-outs come every 20 lines, 100 ms apart, the last at line
+// 360 (1800 ms), and what a write-out moved before 1550 ms, lines 1 to 300, must be in the file.
+// Fewer than 360 are: the lines of the last write-outs wait, with no system call for them.
+TEST(Kill, AHangLosesAboutItsLastQuarterSecondAndNoMore) {
+    TempDir dir;
+    const std::string log = dir.path("game.log");
+    expectEnding(runChild({"hang-kill", log, "370"}), SIGKILL, "hang-kill");
+    const Lines file = lines(log);
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file.front(), kStart);
+    for (std::size_t i = 1; i < file.size(); ++i) {
+        ASSERT_EQ(file[i], loggedLine(static_cast<int>(i))) << "line " << i + 1;
+    }
+    const std::size_t kept = file.size() - 1;
+    EXPECT_GE(kept, 300u);
+    EXPECT_LT(kept, 360u);
+}
 
 // The signals a crash raises.
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};

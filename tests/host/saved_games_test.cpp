@@ -350,18 +350,44 @@ TEST_F(SavedGames, OnlyLoggersThatAreOnGetTheRestoredMarker) {
     EXPECT_EQ(logLines("off.log"), Lines{kStart});
 }
 
-TEST_F(SavedGames, ASaveWithoutTheLoggersDataChangesNothing) {
+// A save made before the plugin kept any: the engine sends no RESTOREGAME, and POSTRESTOREGAME
+// all the same. The loggers stay as they are, those that are on show where the story jumped,
+// and the engine's log says why nothing else changed; a restore that brings the loggers' data
+// in between says nothing of the kind.
+TEST_F(SavedGames, ASaveWithoutTheLoggersDataLeavesThemAsTheyAreButMarksTheRestore) {
     const int32_t a = create("a.log");
     ASSERT_TRUE(host.saveGame(1));
-    // A save made before the plugin kept any: the engine sends no RESTOREGAME.
     host.savedGames[2].pluginData = std::nullopt;
-    create("b.log");
-    const std::string before = observable();
+    const int32_t b = create("b.log");
+    const int32_t off = create("off.log");
+    ASSERT_EQ(intCall("setLoggerStatusById", {slot(off), slot(0)}), 0);
+    ASSERT_EQ(intCall("setActiveLoggerById", {slot(b)}), 0);
+    ASSERT_EQ(logById(b, "before the restore"), 0);
+    const EngineLogLine noData{kWarn, "%s",
+                               "the saved game held no logger data, every logger is as it was"};
+
     host.engine.fileCalls.clear();
+    host.engine.engineLog.clear();
     ASSERT_TRUE(host.restoreGame(2));
-    EXPECT_EQ(observable(), before);
     EXPECT_EQ(host.engine.fileCalls, std::vector<std::string>{});
+    EXPECT_EQ(host.engine.engineLog, std::vector<EngineLogLine>{noData});
+    EXPECT_EQ(intCall("getActiveLoggerId"), b);
     EXPECT_EQ(nameOf(a), "a.log");
+    EXPECT_EQ(nameOf(off), "off.log");
+    EXPECT_EQ(intCall("getLoggerStatusById", {slot(off)}), 0);
+    ASSERT_EQ(logById(b, "after the restore"), 0);
+
+    host.engine.engineLog.clear();
+    ASSERT_TRUE(host.restoreGame(1));
+    EXPECT_EQ(host.engine.engineLog, std::vector<EngineLogLine>{});
+    ASSERT_TRUE(host.restoreGame(2));
+    EXPECT_EQ(host.engine.engineLog, std::vector<EngineLogLine>{noData});
+
+    host.library.unload();
+    EXPECT_EQ(logLines("a.log"), (Lines{kStart, kRestored, kRestored, kRestored, kStop}));
+    EXPECT_EQ(logLines("b.log"),
+              (Lines{kStart, "before the restore", kRestored, "after the restore", kStop}));
+    EXPECT_EQ(logLines("off.log"), Lines{kStart});
 }
 
 TEST_F(SavedGames, TheStateSurvivesTheUnloadOfThePlugin) {

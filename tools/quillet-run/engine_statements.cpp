@@ -12,6 +12,7 @@ const EngineStatementForm kForms[] = {
     {"RunGameAgain", EngineStatement::RunGameAgain, 0, 0},
     {"CutGameSlot", EngineStatement::CutGameSlot, 2, 0},
     {"FlipGameSlotByte", EngineStatement::FlipGameSlotByte, 2, 0},
+    {"DropGameSlotData", EngineStatement::DropGameSlotData, 1, 0},
     {"ChangeRoom", EngineStatement::ChangeRoom, 1, 0},
     {"NextFrame", EngineStatement::NextFrame, 0, 0, 1},
 };
@@ -113,6 +114,18 @@ std::string flip(plugin_host::PluginHost& host, int32_t slot, int32_t at) {
     return outcome + ": byte " + std::to_string(at) + of + " flipped";
 }
 
+// Takes the plugin's data out of `slot`: a save that holds none, as one made before the game
+// used the plugin.
+std::string drop(plugin_host::PluginHost& host, int32_t slot) {
+    std::string outcome;
+    std::vector<unsigned char>* bytes = pluginBytesOf(host, slot, outcome);
+    if (!bytes) return outcome;
+    const std::size_t had = bytes->size();
+    host.savedGames[slot].pluginData.reset();
+    return outcome + ": its " + std::to_string(had) +
+           " bytes of the plugin's dropped, as in a save made before the game used it";
+}
+
 }  // namespace
 
 const EngineStatementForm* engineStatement(const std::string& name) {
@@ -143,6 +156,8 @@ std::string runEngineStatement(EngineStatement statement, const std::vector<int3
             return cut(host, arguments.at(0), arguments.at(1));
         case EngineStatement::FlipGameSlotByte:
             return flip(host, arguments.at(0), arguments.at(1));
+        case EngineStatement::DropGameSlotData:
+            return drop(host, arguments.at(0));
         case EngineStatement::None:
             break;
     }

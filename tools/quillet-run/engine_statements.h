@@ -6,8 +6,10 @@
 // quit, and loaded and started afresh, while the saved slots stay (as saves stay on the
 // player's disk) and so do the script's variables; CutGameSlot and FlipGameSlotByte, which
 // damage the plugin's part of a slot as a disk or a player's editing may: cut short, or a byte
-// changed; and NextFrame and NextFrame(N), which play the engine drawing one frame or N,
-// sending the end-of-frame event after each.
+// changed; DropGameSlotData, which takes the plugin's part out of a slot, as in a save made
+// before the game used the plugin, which the engine restores without RESTOREGAME; and
+// NextFrame and NextFrame(N), which play the engine drawing one frame or N, sending the
+// end-of-frame event after each.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,7 @@ enum class EngineStatement {
     RunGameAgain,
     CutGameSlot,
     FlipGameSlotByte,
+    DropGameSlotData,
     ChangeRoom,
     NextFrame,
 };
