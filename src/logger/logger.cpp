@@ -12,8 +12,8 @@
 #include "logger/reasons.h"
 #include "logger/rotation.h"
 #include "logger/stamp.h"
-#include "platform/file.h"
 #include "platform/clock.h"
+#include "platform/file.h"
 
 namespace quillet {
 
