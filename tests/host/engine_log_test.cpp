@@ -11,6 +11,7 @@
 
 #include "plugin_fixture.h"
 #include "support/form_calls.h"
+#include "support/log_lines.h"
 
 namespace quillet::host_test {
 namespace {
@@ -20,6 +21,8 @@ using plugin_host::FakeEngine;
 using test_support::Form;
 using test_support::formName;
 using test_support::kFourForms;
+using test_support::kStart;
+using test_support::kStop;
 using test_support::lines;
 using Lines = std::vector<std::string>;
 
@@ -28,8 +31,6 @@ constexpr int32_t kOptPrefix = 4;
 constexpr int32_t kOptLevel = 32;
 constexpr int32_t kOptEngine = 64;
 constexpr int32_t kOptMsec = 128;
-constexpr const char* kStart = "---- Log Started ----";
-constexpr const char* kStop = "---- Log Stopped ----";
 
 // The texts of the lines the engine was handed.
 Lines texts(const std::vector<EngineLogLine>& log) {

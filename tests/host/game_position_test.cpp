@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "plugin_fixture.h"
+#include "support/log_lines.h"
 
 namespace quillet::host_test {
 namespace {
 
+using test_support::kStart;
+using test_support::kStop;
 using test_support::lines;
 using Lines = std::vector<std::string>;
 
@@ -26,8 +29,6 @@ constexpr int32_t kOptMsec = 128;
 constexpr int32_t kOptRoom = 256;
 constexpr int32_t kOptFrame = 512;
 constexpr int32_t kLevelWarn = 2;
-constexpr const char* kStart = "---- Log Started ----";
-constexpr const char* kStop = "---- Log Stopped ----";
 
 const std::string kDate = R"(\d{4}\.\d{2}\.\d{2})";
 const std::string kTime = R"(\d{2}\.\d{2}\.\d{2})";
