@@ -46,6 +46,9 @@ constexpr const char* kPrefix = "Room1";
 // Twelve characters longer, so that a decorated line is as long as one with the frame
 // ("frame 123456 ").
 constexpr const char* kLongerPrefix = "Room1------------";
+// Four characters longer, so that a line stamped to the second is as long as one stamped to
+// the millisecond (".123").
+constexpr const char* kLongerName = "bob----";
 constexpr int32_t kDecorated = quillet::LOG_OPT_DATE | quillet::LOG_OPT_TIME |
                                quillet::LOG_OPT_LEVEL | quillet::LOG_OPT_PREFIX;
 
@@ -161,6 +164,9 @@ struct Message {
 };
 Message scoreOfBob() {
     return {kFormat, slot(kName), true};
+}
+Message scoreOfLongerBob() {
+    return {kFormat, slot(kLongerName), true};
 }
 Message oneText(intptr_t text) {
     return {"entered %s", text, false};
@@ -432,6 +438,9 @@ void addCases() {
     addCase<QuilletMessage>("quillet/time/4", kLog, 1, quillet::LOG_OPT_TIME, 4);
     addCase<QuilletMessage>("quillet/time-msec/4", kLog, 1,
                             quillet::LOG_OPT_TIME | quillet::LOG_OPT_MSEC, 4);
+    // To the second, the line as long as the millisecond's, for what the bytes alone cost.
+    addCase<QuilletMessage>("quillet/time-longer/4", kLog, 1, quillet::LOG_OPT_TIME, 4,
+                            scoreOfLongerBob());
     addCase<QuilletMessage>("quillet/decorated-msec/4", kLog, 1, kDecorated | quillet::LOG_OPT_MSEC,
                             4);
     addCase<QuilletMessage>("quillet/decorated-engine/4", kLog, 1,
