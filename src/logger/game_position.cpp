@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "logger/decimal.h"
 #include "platform/no_code_at_load.h"
 
 namespace quillet {
@@ -26,16 +27,9 @@ PositionText& bothShown = positionTexts.shown[2];
 // `value` in decimal at `out`, a minus sign first when `negative`; answers the length. Room
 // numbers and frame counts fit the texts' room at any value.
 std::size_t writeNumber(char* out, uint64_t value, bool negative) {
-    char digits[20];
-    std::size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
     std::size_t used = 0;
     if (negative) out[used++] = '-';
-    while (count > 0) out[used++] = digits[--count];
-    return used;
+    return used + writeDecimal(out + used, value);
 }
 
 // The frame and the closing bracket, from `frameAt` on.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "format/utf8_cut.h"
+#include "logger/decimal.h"
 #include "logger/engine_storage.h"
 #include "logger/log_path.h"
 #include "platform/no_code_at_load.h"
@@ -96,15 +97,9 @@ class ReasonWriter {
         addNumber(number < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(number)) : number);
     }
     void addNumber(int32_t number) {
-        char digits[12];
-        std::size_t at = sizeof digits;
+        char digits[kMostDecimalDigits];
         // As unsigned: Windows error numbers above 2^31 are shown as the system shows them.
-        uint32_t rest = static_cast<uint32_t>(number);
-        do {
-            digits[--at] = static_cast<char>('0' + rest % 10);
-            rest /= 10;
-        } while (rest != 0);
-        add(digits + at, sizeof digits - at);
+        add(digits, writeDecimal(digits, static_cast<uint32_t>(number)));
     }
     void addName(const char* name) {
         std::size_t length = std::strlen(name);
